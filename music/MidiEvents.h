@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace tunola {
+
+// Time is counted in slots of 1/80 quarter note, the grid the note-line walk lays notes on.
+constexpr int kSlotsPerQuarter = 80;
+// Voices 0..20 are converted; only the first sixteen fit MIDI channels and reach the file.
+constexpr int kMidiVoices = 21;
+constexpr int kMidiTracks = 16;
+
+// One finished item of a voice: a note (36..95 from the conversion) or a rest (note 0) lasting
+// `slots`. Chord members are items of zero length standing directly before their main note.
+struct MidiItem {
+    int note = 0;
+    int slots = 0;
+
+    bool operator==(const MidiItem&) const = default;
+};
+
+using MidiVoice = std::vector<MidiItem>;
+
+// What the conversion hands to the file writer: the per-voice event lists, the program of
+// every track and the tempo in quarter notes per minute.
+struct MidiSong {
+    std::array<MidiVoice, kMidiVoices> voices;
+    std::array<int, kMidiTracks> programs {};
+    int tempo = 120;
+
+    void clearEvents()
+    {
+        for (MidiVoice& v : voices)
+            v.clear();
+    }
+};
+
+} // namespace tunola
