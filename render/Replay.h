@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringView>
+
+namespace tunola {
+
+class DrawContext;
+
+// Replays a draw list through the primitives onto the context's surface. Empty lines, unknown
+// opcodes and whatever follows the last CR LF are skipped; "DBN" lines draw only with
+// "ShowsBarCount" on, "DI" lines only when the picture file exists. Replay stops at the first line it
+// cannot use (a missing field, a number that does not read); what was drawn before stays. Returns
+// false when it stopped early. The recording flag is left as it is.
+bool DrawStrItems(DrawContext& dc, QStringView drawList);
+
+} // namespace tunola
