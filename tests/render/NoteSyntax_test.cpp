@@ -103,7 +103,7 @@ TEST(NoteSyntax, ExpDefaultsAndSubFields)
     EXPECT_EQ(e.fontSize(0, 16), 14);
     EXPECT_EQ(e.fontSize(1, 16), 18);
     EXPECT_EQ(e.extraSpacePx(0), 5);
-    EXPECT_EQ(e.title(1), "T\\Arial");
+    EXPECT_EQ(e.title(0), "T\\Arial");
     EXPECT_FALSE(e.barLineDetached(0));
     EXPECT_TRUE(e.barLineDetached(1));
     EXPECT_FALSE(e.isStaff(0));
