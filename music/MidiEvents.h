@@ -5,8 +5,6 @@
 
 namespace tunola {
 
-// Time is counted in slots of 1/80 quarter note, the grid the note-line walk lays notes on.
-constexpr int kSlotsPerQuarter = 80;
 // Voices 0..20 are converted; only the first sixteen fit MIDI channels and reach the file.
 constexpr int kMidiVoices = 21;
 constexpr int kMidiTracks = 16;

@@ -10,7 +10,8 @@ namespace tunola {
 namespace {
 
     constexpr int kTicksPerQuarter = 480;
-    constexpr int kTicksPerSlot = kTicksPerQuarter / kSlotsPerQuarter;
+    // Items count slots of 1/80 quarter note, the grid of the note-line walk.
+    constexpr int kTicksPerSlot = kTicksPerQuarter / 80;
     // A variable-length quantity has at most four 7-bit groups.
     constexpr int64_t kMaxDelta = 0x0FFFFFFF;
     // Members of one chord waiting for their note-off; more than a hand can hold already.

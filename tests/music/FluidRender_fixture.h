@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace tunola {
+
+// What FluidSynth made of a MIDI file played from start to end into a raw audio file.
+struct RenderedAudio {
+    bool ok = false;
+    QString error;
+    int64_t lengthMs = 0; // the sequencer's length of the file
+    int64_t renderedMs = 0; // audio written until the sequencer reported the end
+    int64_t maxPositionMs = 0; // highest position the sequencer reported while playing
+    QByteArray samples; // 16-bit stereo frames at 44100 Hz
+
+    // Peak absolute sample value within [fromMs, toMs).
+    int peak(int64_t fromMs, int64_t toMs) const;
+};
+
+RenderedAudio renderWithFluidSynth(const QByteArray& midiFile);
+
+} // namespace tunola
