@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tunola {
+
+// Outcome of a store operation that can fail for a reason worth telling: `ok`, and otherwise a
+// one-line message (for logs and the command line; the GUI maps failures to language keys).
+struct StoreResult {
+    bool ok = true;
+    QString message;
+
+    static StoreResult success() { return {}; }
+    static StoreResult failure(const QString& why) { return { false, why }; }
+    explicit operator bool() const { return ok; }
+};
+
+} // namespace tunola
