@@ -48,6 +48,7 @@ public:
     DocSettings settings; // bar numbers, "FLLType", "Arc2Flat", "ShowsBarCount"
     QString interfaceFont = QStringLiteral("DejaVu Sans"); // default label font of section lines
     SurfaceFont surfaceFont;
+    Colour foreColour = 0; // the surface's fore colour: the composite shapes draw in it
 
     // ---- targets ----
     // The canvases behind target 0 and 1. Not owned; a missing one draws nothing.

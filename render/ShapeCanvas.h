@@ -31,6 +31,8 @@ namespace shapes {
     // The notation text font: em = size x 1.3 pixels (size taken to a whole number first), style
     // bits +1 bold, +2 italic. Resolved at 96 dpi whatever the screen says.
     QFont textFont(const QString& family, double fontSize, int style);
+    // A font whose em is the given number of pixels at 96 dpi.
+    QFont fontWithEm(const QString& family, double emPixels, int style);
 
     // A text as outlines, origin at the top of its text box, shifted left by 0.38 of a digit, then
     // scaled about the origin and turned by the context's text rotation. `origin` receives the

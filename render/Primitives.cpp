@@ -1,0 +1,129 @@
+#include "render/Primitives.h"
+
+#include "render/DrawContext.h"
+#include "render/ShapeCanvas.h"
+#include "store/Numbers.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+namespace tunola {
+
+void DrawLine(DrawContext& dc, double x1, double y1, double x2, double y2, Colour colour)
+{
+    if (dc.visible())
+        dc.surface().drawLine(dc, x1, y1, x2, y2, colour);
+}
+
+void FlatNoteLinkLine(DrawContext& dc, double x1, double y, double x2, int style, Colour colour)
+{
+    if (dc.visible())
+        dc.surface().flatNoteLinkLine(dc, x1, y, x2, style, colour);
+}
+
+void DrawBezier(
+    DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3, Colour colour)
+{
+    if (dc.visible())
+        dc.surface().drawBezier(dc, x1, y1, x2, y2, x3, y3, colour);
+}
+
+void DrawBezier2(
+    DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3, Colour colour)
+{
+    if (dc.visible())
+        dc.surface().drawBezier2(dc, x1, y1, x2, y2, x3, y3, colour);
+}
+
+void DrawAntiAliasText(DrawContext& dc, const QString& text, double x, double y, double scaleX, double scaleY,
+    const QString& fontName, double fontSize, Colour colour)
+{
+    if (dc.visible() && !text.isEmpty())
+        dc.surface().drawText(dc, text, x, y, scaleX, scaleY, fontName, fontSize, colour);
+    // A rotation is asked for one text only, so it never carries over to the next one, even when
+    // this one was hidden.
+    dc.textRotation = false;
+}
+
+void FillEllipse(DrawContext& dc, double x, double y, double width, double height, Colour colour)
+{
+    if (dc.visible())
+        dc.surface().fillEllipse(dc, x, y, width, height, colour);
+}
+
+void FillRectangle(DrawContext& dc, double x1, double y1, double x2, double y2, Colour colour)
+{
+    if (dc.visible())
+        dc.surface().fillRectangle(dc, x1, y1, x2, y2, colour);
+}
+
+void DrawBarNumber(DrawContext& dc, double x, double y, int barIndex, int border, const QString& fontName,
+    double fontSize, Colour colour)
+{
+    // Always reaches the surface: the line is recorded while hidden so that a cached list can show
+    // the number once "ShowsBarCount" is ticked; the target decides whether to draw.
+    dc.surface().drawBarNumber(dc, x, y, barIndex, border, fontName, fontSize, colour);
+}
+
+void DrawPicture(DrawContext& dc, const QString& path, double x, double y, double width, double height)
+{
+    if (dc.visible())
+        dc.surface().drawPicture(
+            dc, path, roundHalfEven(x), roundHalfEven(y), roundHalfEven(width), roundHalfEven(height));
+}
+
+void DrawRectangle(DrawContext& dc, double x1, double y1, double x2, double y2, Colour colour, bool filled)
+{
+    dc.targetCanvas().drawRectangle(dc, x1, y1, x2, y2, colour, filled);
+}
+
+QSizeF measureTextPixels(const DrawContext& dc, const QString& text, const QString& fontName, double fontSize)
+{
+    const QFont font = shapes::textFont(fontName, fontSize, dc.fontStyle);
+    const QFontMetricsF fm(font);
+    // Text boxes of the notation are laid out with a measure that pads a sixth of the em on each
+    // side of the ink advance (what the padding probe below picks up); the constants of every
+    // renderer were tuned against that, so the padding is modelled rather than dropped.
+    const double em = roundHalfEven(fontSize) * 1.3;
+    const double pad = em / 3.0;
+    const double p = pad; // the "one-character empty string": padding only
+    const double m = text.isEmpty() ? 0.0 : fm.horizontalAdvance(text) + pad;
+    const double h = fm.lineSpacing();
+    double width = m - roundHalfEven(0.4 * p);
+    if (roundHalfEven(0.25 * m) >= width)
+        width = 0;
+    return { width, h };
+}
+
+QString MeasureTextPixels(
+    const DrawContext& dc, const QString& text, const QString& fontName, double fontSize)
+{
+    const QSizeF s = measureTextPixels(dc, text, fontName, fontSize);
+    return formatReal(static_cast<float>(s.width())) + QStringLiteral("\r\n")
+        + formatReal(static_cast<float>(s.height()));
+}
+
+int MeasureTextWidth(const DrawContext& dc, const QString& fontName, double fontSize, const QString& text)
+{
+    return roundHalfEven(measureTextPixels(dc, text, fontName, fontSize).width() * dc.twipsPerPixelX);
+}
+
+static QFont surfaceQFont(const DrawContext& dc)
+{
+    const SurfaceFont& f = dc.surfaceFont;
+    // Point sizes at 96 dpi: 4/3 pixel per point, like the page surface at 100 %.
+    return shapes::fontWithEm(f.name, f.size * 96.0 / 72.0, (f.bold ? 1 : 0) | (f.italic ? 2 : 0));
+}
+
+double surfaceTextWidth(const DrawContext& dc, const QString& text)
+{
+    return QFontMetricsF(surfaceQFont(dc)).horizontalAdvance(text) * dc.twipsPerPixelX;
+}
+
+double surfaceTextHeight(const DrawContext& dc, const QString& text)
+{
+    Q_UNUSED(text);
+    return QFontMetricsF(surfaceQFont(dc)).lineSpacing() * dc.twipsPerPixelY;
+}
+
+} // namespace tunola

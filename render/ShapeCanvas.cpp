@@ -1,0 +1,325 @@
+#include "render/ShapeCanvas.h"
+
+#include "render/DrawContext.h"
+#include "render/FontMetricTables.h"
+#include "render/Primitives.h"
+#include "store/Numbers.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+
+namespace tunola {
+namespace shapes {
+
+    QPainterPath lineBand(const DrawContext& dc, double x1, double y1, double x2, double y2)
+    {
+        const QPointF a = dc.relative(x1, y1);
+        const QPointF b = dc.relative(x2, y2);
+        const double w = dc.penWidth;
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        if (x1 != x2) {
+            // The band sits above the line: the stroke of a staff or beam grows upwards from the
+            // position the layout computed.
+            path.moveTo(a);
+            path.lineTo(b);
+            path.lineTo(b.x(), b.y() - w);
+            path.lineTo(a.x(), a.y() - w);
+            path.closeSubpath();
+        } else {
+            // Vertical: the band lies right of the line.
+            path.addRect(QRectF(a.x(), a.y(), w, b.y() - a.y()).normalized());
+        }
+        return path;
+    }
+
+    bool lineAntialiased(const DrawContext& dc, double x1, double y1, double x2, double y2)
+    {
+        return dc.recordAngle != 0 || (x1 != x2 && y1 != y2);
+    }
+
+    QPainterPath flatNoteLink(const DrawContext& dc, double x1t, double yt, double x2t, int style)
+    {
+        const double x1 = dc.pxX(x1t) - dc.centreX;
+        const double x2 = dc.pxX(x2t) - dc.centreX;
+        const double y = dc.pxY(yt) - dc.centreY;
+        const double w = dc.penWidth;
+        const double s = x2 - x1;
+        QPainterPath p;
+        p.setFillRule(Qt::WindingFill);
+        switch (style) {
+        case 0: {
+            const double a = s < 20 ? 4 : 8;
+            const double c = s < 20 ? s / 4 : 5;
+            const double l = x1 + 2 * c, r = x2 - 2 * c, t = y - a, t2 = y - w - a;
+            p.moveTo(x1, y);
+            p.cubicTo(x1 + 3, t, l, t, l, t);
+            p.lineTo(r, t);
+            p.cubicTo(r, t, x2 - 3, t, x2, y);
+            p.lineTo(x2, y - w);
+            p.cubicTo(x2 - 3, t2, r, t2, r, t2);
+            p.lineTo(l, t2);
+            p.cubicTo(l, t2, x1 + 3, t2, x1, y - w);
+            p.closeSubpath();
+            break;
+        }
+        case 1: {
+            // Open in the middle, where the tuplet number goes.
+            const double g = s <= 20 ? 4 : (s <= 30 ? 6 : 8);
+            const double h = s <= 20 ? 3 : (s <= 30 ? 4 : 5);
+            const double k = x1 + 2 * h, l = x2 - 2 * h;
+            const bool straight = l - x1 > 20;
+            const double top = y - g, top2 = y - w - g;
+            p.moveTo(x1, y);
+            p.cubicTo(x1 + 3, top, k, top, k, top);
+            if (straight) {
+                p.lineTo(x1 + 5 * s / 12, top);
+                p.lineTo(x1 + 5 * s / 12, top2);
+            }
+            p.lineTo(k, top2);
+            p.cubicTo(k, top2, x1 + 3, top2, x1, y - w);
+            p.closeSubpath();
+            if (straight) {
+                p.moveTo(x1 + 7 * s / 12, top);
+                p.lineTo(l, top);
+            } else {
+                p.moveTo(l, top);
+            }
+            p.cubicTo(l, top, x2 - 3, top, x2, y);
+            p.lineTo(x2, y - w);
+            p.cubicTo(x2 - 3, top2, l, top2, l, top2);
+            if (straight)
+                p.lineTo(x1 + 7 * s / 12, top2);
+            p.closeSubpath();
+            break;
+        }
+        case 2:
+        case 3: {
+            const double i = s < 10 ? 4 : 8;
+            const double b = s < 10 ? s / 4 : 5;
+            const double top = y - i, top2 = y - w - i;
+            if (style == 2) {
+                const double l = x1 + 2 * b;
+                p.moveTo(x1, y);
+                p.cubicTo(x1 + 3, top, l, top, l, top);
+                p.lineTo(x2, top);
+                p.lineTo(x2, top2);
+                p.lineTo(l, top2);
+                p.cubicTo(l, top2, x1 + 3, top2, x1, y - w);
+            } else {
+                const double r = x2 - 2 * b;
+                p.moveTo(x1, top);
+                p.lineTo(r, top);
+                p.cubicTo(r, top, x2 - 3, top, x2, y);
+                p.lineTo(x2, y - w);
+                p.cubicTo(x2 - 3, top2, r, top2, r, top2);
+                p.lineTo(x1, top2);
+            }
+            p.closeSubpath();
+            break;
+        }
+        default:
+            break;
+        }
+        return p;
+    }
+
+    QPainterPath crescent(
+        const DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3)
+    {
+        const QPointF a = dc.relative(x1, y1), b = dc.relative(x2, y2), c = dc.relative(x3, y3);
+        QPainterPath p;
+        p.setFillRule(Qt::WindingFill);
+        p.moveTo(a);
+        p.cubicTo(b, c, c);
+        // The inner edge runs through a control point 3 px higher: thick in the middle, pointed
+        // at the ends, like an engraved slur.
+        p.cubicTo(c, QPointF(b.x(), b.y() - 3), a);
+        p.closeSubpath();
+        return p;
+    }
+
+    QPainterPath thinCurve(
+        const DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3)
+    {
+        auto whole = [](QPointF p) { return QPointF(roundHalfEven(p.x()), roundHalfEven(p.y())); };
+        const QPointF a = whole(dc.relative(x1, y1)), b = whole(dc.relative(x2, y2)),
+                      c = whole(dc.relative(x3, y3));
+        QPainterPath p;
+        p.moveTo(a);
+        p.cubicTo(b, c, c);
+        return p;
+    }
+
+    bool rectangleAntialiased(const DrawContext& dc, double x1, double y1, double x2, double y2)
+    {
+        return dc.recordAngle != 0 || (x1 != x2 && y1 != y2);
+    }
+
+    static const QImage& reference96()
+    {
+        // Fonts are sized in pixels of a 96 dpi page whatever the screen reports, so that layout,
+        // draw lists and exports agree on every machine.
+        static const QImage ref = [] {
+            QImage i(1, 1, QImage::Format_ARGB32);
+            i.setDotsPerMeterX(3780);
+            i.setDotsPerMeterY(3780);
+            return i;
+        }();
+        return ref;
+    }
+
+    QFont fontWithEm(const QString& family, double emPixels, int style)
+    {
+        QFont f(family);
+        f.setPointSizeF(std::max(emPixels, 0.1) * 72.0 / 96.0);
+        f.setBold(style & 1);
+        f.setItalic(style & 2);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setStyleStrategy(QFont::PreferOutline);
+        return QFont(f, &reference96());
+    }
+
+    QFont textFont(const QString& family, double fontSize, int style)
+    {
+        return fontWithEm(family, roundHalfEven(fontSize) * 1.3, style);
+    }
+
+    TextShape text(const DrawContext& dc, const QString& str, double x, double y, double scaleX,
+        double scaleY, const QString& fontName, double fontSize)
+    {
+        TextShape t;
+        t.font = textFont(fontName, fontSize, dc.fontStyle);
+        const double ox = dc.pxX(x) - dc.centreX - 0.38 * metricC(roundHalfEven(fontSize));
+        const double oy = dc.pxY(y) - dc.centreY;
+        t.origin = QPointF(ox, oy);
+        // The stored position is the top of the text box; Qt places text by its baseline.
+        const double ascent = QFontMetricsF(t.font).ascent();
+        t.path.setFillRule(Qt::WindingFill);
+        t.path.addText(QPointF(ox, oy + ascent), t.font, str);
+        t.outlined = !t.path.isEmpty() || str.trimmed().isEmpty();
+        t.local = QTransform(scaleX, 0, 0, scaleY, ox * (1 - scaleX), oy * (1 - scaleY));
+        if (dc.textRotation) {
+            t.local = t.local * QTransform::fromTranslate(-dc.rotationX, -dc.rotationY)
+                * QTransform().rotate(-90) * QTransform::fromTranslate(dc.rotationX, dc.rotationY);
+        }
+        t.path = t.local.map(t.path);
+        return t;
+    }
+
+    QString barNumberText(const DrawContext& dc, int barIndex)
+    {
+        const DocSettings& s = dc.settings;
+        const long long first = dc.firstBar;
+        const long long k = barIndex + first - s.bnCountFrom;
+        if (k < 0)
+            return {};
+        const bool show = (s.bnShowInLineStart != 0 && barIndex == 0)
+            || (s.bnShowInBars > 0 && (k + 1) % s.bnShowInBars == 0) || k == 0;
+        if (!show)
+            return {};
+        const QString number = QString::number(barIndex + first + s.bnStartFrom - s.bnCountFrom);
+        const QString hidden = QLatin1Char(',') + s.bnHideTxt + QLatin1Char(',');
+        if (hidden.contains(QLatin1Char(',') + number + QLatin1Char(',')))
+            return {};
+        QString text = s.barNumText;
+        return text.replace(QStringLiteral("%BN%"), number);
+    }
+
+} // namespace shapes
+
+void ShapeCanvas::drawLine(DrawContext& dc, double x1, double y1, double x2, double y2, Colour colour)
+{
+    fillPath(shapes::lineBand(dc, x1, y1, x2, y2), dc.worldTransform(), colour,
+        shapes::lineAntialiased(dc, x1, y1, x2, y2));
+}
+
+void ShapeCanvas::flatNoteLinkLine(DrawContext& dc, double x1, double y, double x2, int style, Colour colour)
+{
+    const QPainterPath p = shapes::flatNoteLink(dc, x1, y, x2, style);
+    if (!p.isEmpty())
+        fillPath(p, dc.worldTransform(), colour, true);
+}
+
+void ShapeCanvas::drawBezier(
+    DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3, Colour colour)
+{
+    if (dc.thinCurves)
+        drawBezier2(dc, x1, y1, x2, y2, x3, y3, colour);
+    else
+        fillPath(shapes::crescent(dc, x1, y1, x2, y2, x3, y3), dc.worldTransform(), colour, true);
+}
+
+void ShapeCanvas::drawBezier2(
+    DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3, Colour colour)
+{
+    strokePath(shapes::thinCurve(dc, x1, y1, x2, y2, x3, y3), dc.worldTransform(), colour, dc.penWidth, true);
+}
+
+void ShapeCanvas::drawText(DrawContext& dc, const QString& text, double x, double y, double scaleX,
+    double scaleY, const QString& fontName, double fontSize, Colour colour)
+{
+    const shapes::TextShape t = shapes::text(dc, text, x, y, scaleX, scaleY, fontName, fontSize);
+    if (t.outlined)
+        fillPath(t.path, dc.worldTransform(), colour, true);
+    else
+        drawPlainText(text, t.font, t.origin, t.local * dc.worldTransform(), colour);
+}
+
+void ShapeCanvas::fillEllipse(DrawContext& dc, double x, double y, double width, double height, Colour colour)
+{
+    QPainterPath p;
+    p.addEllipse(QRectF(x - dc.centreX, y - dc.centreY, width, height));
+    fillPath(p, dc.worldTransform(), colour, true);
+}
+
+void ShapeCanvas::fillRectangle(DrawContext& dc, double x1, double y1, double x2, double y2, Colour colour)
+{
+    QPainterPath p;
+    p.addRect(QRectF(dc.relative(x1, y1), dc.relative(x2, y2)).normalized());
+    fillPath(p, dc.worldTransform(), colour, shapes::rectangleAntialiased(dc, x1, y1, x2, y2));
+}
+
+void ShapeCanvas::drawBarNumber(DrawContext& dc, double x, double y, int barIndex, int border,
+    const QString& fontName, double fontSize, Colour colour)
+{
+    if (!dc.visible())
+        return;
+    const QString text = shapes::barNumberText(dc, barIndex);
+    if (text.isEmpty())
+        return;
+    const QSizeF size = measureTextPixels(dc, text, fontName, fontSize);
+    const double r = x + (size.width() + 4) * dc.twipsPerPixelX;
+    const double b = y + size.height() * dc.twipsPerPixelY;
+    if (border == 1) {
+        drawLine(dc, x, y, r, y, colour);
+        drawLine(dc, x, y, x, b, colour);
+        drawLine(dc, x, b, r, b, colour);
+        drawLine(dc, r, y, r, b, colour);
+    }
+    drawText(dc, text, x + 2 * dc.twipsPerPixelX, y, 1, 1, fontName, fontSize, colour);
+}
+
+void ShapeCanvas::drawPicture(DrawContext& dc, const QString& path, int x, int y, int width, int height)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return; // a missing or unreadable picture is left out
+    const QPointF tl = dc.relative(x, y);
+    drawImage(image, QRectF(tl, QSizeF(dc.pxX(width), dc.pxY(height))), dc.worldTransform());
+}
+
+void ShapeCanvas::drawRectangle(
+    DrawContext& dc, double x1, double y1, double x2, double y2, Colour colour, bool filled)
+{
+    QPainterPath p;
+    p.addRect(QRectF(dc.relative(x1, y1), dc.relative(x2, y2)).normalized());
+    if (filled)
+        fillPath(p, dc.worldTransform(), colour, false);
+    strokePath(p, dc.worldTransform(), colour, dc.penWidth, false);
+}
+
+} // namespace tunola
