@@ -1,0 +1,15 @@
+# cmake -DSOURCE=<lang folder> -DPROGRAM=<program folder> -DDEFAULT=<name> -P InstallLanguages.cmake
+file(GLOB names RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(name ${names})
+  if(EXISTS ${SOURCE}/${name}/language.ini)
+    file(MAKE_DIRECTORY ${PROGRAM}/lang/${name})
+    file(COPY_FILE ${SOURCE}/${name}/language.ini ${PROGRAM}/lang/${name}/language.ini ONLY_IF_DIFFERENT)
+    if(EXISTS ${SOURCE}/${name}/name.gif)
+      file(COPY_FILE ${SOURCE}/${name}/name.gif ${PROGRAM}/lang/${name}/name.gif ONLY_IF_DIFFERENT)
+    endif()
+  endif()
+endforeach()
+# language.ini is the user's choice once it exists: a rebuild must not undo it.
+if(NOT EXISTS ${PROGRAM}/language.ini AND EXISTS ${SOURCE}/${DEFAULT}/language.ini)
+  file(COPY_FILE ${SOURCE}/${DEFAULT}/language.ini ${PROGRAM}/language.ini)
+endif()
