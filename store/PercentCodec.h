@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The percent-encoding of the score text: UTF-8 bytes of each UTF-16 code unit as "%XX" escapes.
+// ASCII is left alone (not even "%", "+", space or line breaks are escaped); a surrogate pair becomes
+// two three-byte groups.
+namespace tunola {
+
+// Encodes exactly as described above: every code unit >= 0x80 as two or three "%XX" groups with
+// upper-case hex digits; everything below 0x80 unchanged.
+QString percentEncode(const QString& text);
+
+// Like percentEncode, but also escapes the three ASCII characters that would not survive a
+// percent-decode or the piece syntax: "%" as "%25", "+" as "%2B", and ")" before "=" as "%29"
+// (")=" ends a piece). percentDecode reads the result back exactly.
+QString percentEncodeSafe(const QString& text);
+
+// Decodes: "+" is a space; "%XX" with XX < 0x80 is that character; XX in 0x80..0xDF starts a
+// two-group and XX >= 0xE0 a three-group character; other characters are copied. If any escape is
+// malformed (not hex, a missing "%" in a group, or the text ends inside it) the whole input is
+// returned unchanged.
+QString percentDecode(const QString& text);
+
+} // namespace tunola
