@@ -1,0 +1,242 @@
+#include "music/ScoreToMidi.h"
+
+#include "render/TimeWalk.h"
+#include "store/Numbers.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace tunola {
+
+namespace {
+
+    constexpr int kLowestNote = 36;
+    constexpr int kHighestNote = 95;
+
+    // A voice's cells in slot order as the conversion reads them. A bar repeat or whole-bar rest
+    // is drawn at the middle of its bar but is silent from the bar's start, so its glyph is read at
+    // the group's first slot, together with any marks standing there.
+    //
+    // Where a voice's line ends its last note ends too, even when a longer voice keeps the record
+    // going: a short line is followed by silence, not by its last note held on.
+    struct SoundCell {
+        int slot;
+        QString text;
+        bool lineEnd = false; // no text of its own: only the end of the voice
+    };
+
+    std::vector<SoundCell> soundCells(const VoiceCells& voice)
+    {
+        std::vector<SoundCell> out;
+        out.reserve(voice.cells.size());
+        for (const Cell& c : voice.cells) {
+            const bool wholeBar = c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
+            const int slot = wholeBar ? c.groupSlot : c.slot;
+            if (!out.empty() && out.back().slot == slot)
+                out.back().text += c.text;
+            else
+                out.push_back({ slot, c.text });
+        }
+        std::stable_sort(
+            out.begin(), out.end(), [](const SoundCell& a, const SoundCell& b) { return a.slot < b.slot; });
+        if (out.empty() || out.back().slot < voice.endSlot)
+            out.push_back({ voice.endSlot, QString(), true });
+        return out;
+    }
+
+    int16_t clamp16(double v) { return int16_t(std::clamp(roundHalfEven(v), -32768, 32767)); }
+
+    // Runs set the running mark and clear it on every way out.
+    class RunGuard {
+    public:
+        explicit RunGuard(bool& mark)
+            : m(mark)
+        {
+            m = true;
+        }
+        ~RunGuard() { m = false; }
+        RunGuard(const RunGuard&) = delete;
+        RunGuard& operator=(const RunGuard&) = delete;
+
+    private:
+        bool& m;
+    };
+
+} // namespace
+
+std::vector<double> evenSlotPositions(const Record& record, const CellGrid& grid)
+{
+    const int last = std::max(grid.lastSlot(), 0);
+    std::vector<double> x(size_t(last) + 1);
+    const double width = record.w - record.x;
+    for (int s = 0; s <= last; ++s)
+        x[size_t(s)] = record.x + (last > 0 ? width * s / last : 0.0);
+    return x;
+}
+
+void writeCursorRecord(QIODevice& out, const CursorRecord& r)
+{
+    char b[kCursorRecordSize];
+    qToLittleEndian<int32_t>(r.x, b);
+    qToLittleEndian<int32_t>(r.top, b + 4);
+    qToLittleEndian<int16_t>(r.bottom, b + 8);
+    qToLittleEndian<int16_t>(r.page, b + 10);
+    qToLittleEndian<int16_t>(r.hasCell, b + 12);
+    out.write(b, kCursorRecordSize);
+}
+
+CursorRecord readCursorRecord(const char* b)
+{
+    return { qFromLittleEndian<int32_t>(b), qFromLittleEndian<int32_t>(b + 4),
+        qFromLittleEndian<int16_t>(b + 8), qFromLittleEndian<int16_t>(b + 10),
+        qFromLittleEndian<int16_t>(b + 12) };
+}
+
+void ScoreToMidi::beginRun(const std::vector<TractRow>& tract)
+{
+    midi.clearEvents();
+    midi.programs = programTable(tract);
+    midi.tempo = playKey.tempo;
+    idle.fill(0);
+    tie.fill(TieState::None);
+    clearAccidentals();
+}
+
+void ScoreToMidi::clearAccidentals()
+{
+    for (AccidentalTable& t : accidentals)
+        t.fill(0);
+}
+
+void ScoreToMidi::endNote(int v)
+{
+    if (idle[v] <= 0)
+        return;
+    for (int m : chordPrefix[v])
+        midi.voices[v].push_back({ m, 0 });
+    midi.voices[v].push_back({ sounding[v], idle[v] });
+    idle[v] = 0;
+}
+
+bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
+{
+    if (!record.note || record.bak == QLatin1String("BC"))
+        return true;
+    const CellGrid grid = walkNoteText(record.datap);
+    // A text the walk cannot read (a tuplet of no count, a runaway line) gives no sound and takes
+    // no time: the run goes on with the next record.
+    if (!grid.ok)
+        return false;
+
+    // Lines after the 21st have no voice to play in; they are left out.
+    const int voices = std::min<int>(int(grid.voices.size()), kMidiVoices);
+    std::vector<std::vector<SoundCell>> cells(static_cast<size_t>(voices));
+    std::vector<size_t> next(static_cast<size_t>(voices), 0);
+    for (int v = 0; v < voices; ++v)
+        cells[size_t(v)] = soundCells(grid.voices[size_t(v)]);
+    sounding.fill(0);
+    for (auto& p : chordPrefix)
+        p.clear();
+
+    const int last = grid.lastSlot();
+    std::vector<double> slotX;
+    if (cursor)
+        slotX = slotPositions ? slotPositions(record, grid) : evenSlotPositions(record, grid);
+
+    for (int s = 0; s <= last; ++s) {
+        bool anyCell = false;
+        for (int v = 0; v < voices; ++v) {
+            int n = -1; // an empty cell changes nothing
+            std::vector<int> members;
+            auto& vc = cells[size_t(v)];
+            size_t& at = next[size_t(v)];
+            if (at < vc.size() && vc[at].slot == s && vc[at].lineEnd) {
+                ++at;
+                n = -2;
+            } else if (at < vc.size() && vc[at].slot == s) {
+                anyCell = true;
+                DiaoResult r
+                    = GetDiao(vc[at].text, accidentals[size_t(v)], playKey.keyOffset, tie[size_t(v)]);
+                ++at;
+                n = r.note;
+                members = std::move(r.chordMembers);
+            }
+            // Between a tie's start and end a repeated pitch is held, not struck again.
+            if ((tie[v] == TieState::Running || tie[v] == TieState::Ending) && n == sounding[v])
+                n = -1;
+            if (tie[v] == TieState::Ending)
+                tie[v] = TieState::None;
+            else if (tie[v] == TieState::Started)
+                tie[v] = TieState::Running;
+
+            if (n == 0 || n == -2) {
+                endNote(v);
+                sounding[v] = 0;
+                chordPrefix[v].clear();
+            } else if (n >= kLowestNote && n <= kHighestNote) {
+                endNote(v);
+                sounding[v] = n;
+                chordPrefix[v] = std::move(members);
+            }
+            // Anything else (":", a note out of the playable range) lets the sounding note go on.
+            if (s == last && idle[v] > 0)
+                endNote(v);
+        }
+        if (cursor) {
+            const double x = s < int(slotX.size()) ? slotX[size_t(s)] : record.w;
+            writeCursorRecord(*cursor,
+                { roundHalfEven(x), roundHalfEven(record.y), clamp16(record.h), record.p,
+                    int16_t(anyCell ? 1 : 0) });
+        }
+        for (int& count : idle)
+            ++count;
+    }
+    return true;
+}
+
+ConvertResult ScoreToMidi::MIDIPlayOrWrite(
+    const ScorePages& pages, const std::vector<TractRow>& tract, QIODevice* cursor)
+{
+    if (isRunning)
+        return {};
+    RunGuard guard(isRunning);
+    beginRun(tract);
+    ConvertResult result { true, 0, 0 };
+    for (int page = 0; pages.count < 0 || page < pages.count; ++page) {
+        const std::vector<Record> records = pages.records ? pages.records(page) : std::vector<Record> {};
+        // A page without records ends the score: the pages after it are not played.
+        if (records.empty())
+            break;
+        clearAccidentals();
+        for (const Record& r : records) {
+            if (r.t != LayerNote || !r.note || r.bak == QLatin1String("BC"))
+                continue;
+            ++result.records;
+            if (!MIDIplay(r, cursor))
+                ++result.recordErrors;
+        }
+        if (pages.afterPage)
+            pages.afterPage(page);
+    }
+    return result;
+}
+
+ConvertResult ScoreToMidi::playSelection(
+    const std::vector<Record>& selected, const std::vector<TractRow>& tract, QIODevice* cursor)
+{
+    if (isRunning)
+        return {};
+    RunGuard guard(isRunning);
+    beginRun(tract);
+    ConvertResult result { true, 0, 0 };
+    for (const Record& r : selected) {
+        if (!r.note || r.bak == QLatin1String("BC"))
+            continue;
+        ++result.records;
+        if (!MIDIplay(r, cursor))
+            ++result.recordErrors;
+    }
+    return result;
+}
+
+} // namespace tunola

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "music/GetDiao.h"
+#include "music/Instruments.h"
+#include "music/MidiEvents.h"
+#include "music/PlayKey.h"
+#include "store/Record.h"
+
+#include <QIODevice>
+#include <functional>
+#include <vector>
+
+namespace tunola {
+
+struct CellGrid;
+
+// x of every slot 0..lastSlot of a note record, in twips on the page: where the play cursor
+// stands while that slot sounds. The line layout knows the real widths; without it the
+// record's width is shared evenly (see evenSlotPositions).
+using SlotPositions = std::function<std::vector<double>(const Record& record, const CellGrid& grid)>;
+std::vector<double> evenSlotPositions(const Record& record, const CellGrid& grid);
+
+// One cursor record of the file "pos.x": 14 bytes, little-endian.
+struct CursorRecord {
+    int32_t x = 0;
+    int32_t top = 0;
+    int16_t bottom = 0;
+    int16_t page = 0;
+    int16_t hasCell = 0;
+};
+constexpr int kCursorRecordSize = 14;
+void writeCursorRecord(QIODevice& out, const CursorRecord& r);
+CursorRecord readCursorRecord(const char* bytes);
+
+// The pages of a document as the conversion walks them.
+struct ScorePages {
+    int count = -1; // pages in the page list; -1 walks until a page without records
+    std::function<std::vector<Record>(int page)> records; // every record of the page, by `y`
+    std::function<void(int page)> afterPage; // optional: keep the page's picture for the play bar
+};
+
+struct ConvertResult {
+    bool ok = false; // false: a run was already going on
+    int records = 0; // note records converted
+    int recordErrors = 0; // records whose text could not be walked (converted as nothing)
+};
+
+// The score-to-MIDI conversion (module modSaveMidiFile): reads note records through the time walk
+// and builds the per-voice event lists of a MidiSong, and the play cursor's records when asked.
+class ScoreToMidi {
+public:
+    void setPlayKey(PlayKey key) { playKey = key; }
+    const PlayKey& key() const { return playKey; }
+    void setSlotPositions(SlotPositions positions) { slotPositions = std::move(positions); }
+
+    // Play all and export: every record of layer 1, page by page. `cursor`, when given, receives
+    // one cursor record per slot (playing); export passes none.
+    ConvertResult MIDIPlayOrWrite(
+        const ScorePages& pages, const std::vector<TractRow>& tract, QIODevice* cursor = nullptr);
+    // Play selection: the given records in selection order, whatever their layer.
+    ConvertResult playSelection(
+        const std::vector<Record>& selected, const std::vector<TractRow>& tract, QIODevice* cursor = nullptr);
+
+    // Converts one record into the running state. False when its text could not be walked.
+    bool MIDIplay(const Record& record, QIODevice* cursor = nullptr);
+
+    // Starts a run by hand (what both entry points do): empty event lists, idle counts and tie
+    // states, programs from the track table, accidentals cleared.
+    void beginRun(const std::vector<TractRow>& tract);
+    void clearAccidentals();
+
+    const MidiSong& song() const { return midi; }
+    bool running() const { return isRunning; }
+
+private:
+    void endNote(int voice);
+
+    PlayKey playKey;
+    SlotPositions slotPositions;
+    MidiSong midi;
+    bool isRunning = false;
+
+    // Per voice, for a whole run.
+    std::array<int, kMidiVoices> idle {};
+    std::array<TieState, kMidiVoices> tie {};
+    std::array<AccidentalTable, kMidiVoices> accidentals {};
+    // Per voice, for one record.
+    std::array<int, kMidiVoices> sounding {};
+    std::array<std::vector<int>, kMidiVoices> chordPrefix;
+};
+
+} // namespace tunola
