@@ -1,0 +1,851 @@
+#include "render/JianPuLine.h"
+
+#include "render/BarLineShape.h"
+#include "render/CellTokens.h"
+#include "render/DrawContext.h"
+#include "render/FontMetricTables.h"
+#include "render/LineLayout.h"
+#include "render/LyricWidths.h"
+#include "render/Primitives.h"
+#include "render/Shapes.h"
+#include "store/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace tunola {
+
+using namespace syntax;
+
+namespace {
+
+    const QString kBracketFont = QStringLiteral("LFSS2");
+
+    // One of the two connections (slur, tie or tuplet) a voice can have open.
+    struct Connection {
+        bool open = false;
+        double startX = 0;
+        QString number; // tuplet count, empty for a slur
+        double markOffsetPx = 0; // highest mark above the notes under it, relative to A (<= 0)
+        double continueX = -1; // "X"/"W": where a connection from the previous line comes in
+    };
+
+    struct SectionBracket {
+        bool open = false;
+        double startX = 0;
+        double endX = -1; // marked by a second "t"
+        QString param; // label parameter text for DrawSectionLine
+    };
+
+    class LineRenderer {
+    public:
+        LineRenderer(DrawContext& dc, const Record& rec, const LineEnv& env, LineResult& res)
+            : dc(dc)
+            , rec(rec)
+            , env(env)
+            , res(res)
+            , gw(dc)
+        {
+        }
+
+        void run();
+
+    private:
+        DrawContext& dc;
+        const Record& rec;
+        const LineEnv& env;
+        LineResult& res;
+        mutable GlyphWidths gw;
+        LineLayout L;
+        Colour colour = 0;
+
+        // ---- per voice ----
+        int voice = 0;
+        const VoiceMetrics* m = nullptr;
+        double top = 0;
+        bool runOpen = false; // underline run
+        int runCount = 0;
+        double runEnd = 0;
+        bool cellUnderlined = false;
+        int pendingUnderlines = 0;
+        int pendingAbove = 0, pendingBelow = 0;
+        QString pendingSigns;
+        double lastNoteX = -1;
+        Connection conn[2];
+        SectionBracket section;
+        int nextLabel = 0;
+        int voiceBars = 0;
+        int barsReached = 0; // bars numbered by the voices above
+        bool noteSeen = false;
+        double lastBarX = -1;
+        double barStartX = 0;
+        std::vector<double> barBottoms, aboveBarBottoms;
+
+        double px(double pixels) const { return pixels * dc.twipsPerPixelX; }
+        double py(double pixels) const { return pixels * dc.twipsPerPixelY; }
+        double s() const { return m->scale; }
+        const DocSettings& set() const { return dc.settings; }
+
+        void text(
+            const QString& t, double x, double y, double size, double scaleY = 1, const QString& font = {})
+        {
+            DrawAntiAliasText(dc, t, x, y, 1, scaleY, font.isEmpty() ? m->font : font, size, colour);
+        }
+
+        void drawVoice(int v);
+        void JianPuShow(const Cell& cell);
+        void drawNote(QChar c, double x);
+        void JianShiXian(int count, double x);
+        void YinGaoYuanDian(double x, int above, int below, int underlines);
+        void drawChord(const QString& inside, double x);
+        double HZYY(const QString& inside, double x, bool before);
+        void drawSigns(const QString& inside, double x);
+        void barLineToken(const Token& t, const Cell& cell, double left);
+        void closeConnection(int k, double endX);
+        void drawOpenParts();
+        void sectionMark(QChar c, double x);
+        void ShowLineTitle(const QString& title, int voiceNumber);
+        void printline(double firstTop, double lastBottom);
+        void endRun() { runOpen = false; }
+        double drawnWidth(const Token& t) const;
+    };
+
+    double LineRenderer::drawnWidth(const Token& t) const
+    {
+        switch (t.kind) {
+        case TokenKind::Space:
+        case TokenKind::Accidental:
+        case TokenKind::Glyph:
+        case TokenKind::SectionLabel:
+        case TokenKind::SmallBefore:
+        case TokenKind::SmallAfter:
+        case TokenKind::Dot:
+            return tokenWidth(gw, *m, t, dc.twipsPerPixelX);
+        default:
+            return 0;
+        }
+    }
+
+    void LineRenderer::run()
+    {
+        colour = rec.fc;
+        dc.visibility = 1;
+        dc.penWidth = 1;
+        dc.fontStyle = (rec.fb ? 1 : 0) + (rec.fi ? 2 : 0);
+
+        // Lyric widths come from the lyric records under the first voice.
+        std::vector<const Record*> lyrics = lyricRecordsBelow(env.following, rec);
+        for (const Record* r : lyrics)
+            res.lyricRecords.push_back(r->bh);
+        std::vector<double> lyricWidths;
+        if (rec.t == LayerNote && set().wordAutoWidth && !lyrics.empty()) {
+            // A first walk counts the notes of the first voice; the widths are matched to them.
+            CellGrid probe = walkNoteText(rec.datap);
+            int notes = 0;
+            if (!probe.voices.empty()) {
+                for (const Cell& c : probe.voices[0].cells)
+                    notes += c.kind == CellKind::Note || c.kind == CellKind::Chord
+                        || c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
+            }
+            lyricWidths = JiSuanGeCiKuanDu(dc, lyrics, notes);
+        }
+
+        if (!buildLineLayout(dc, gw, rec, lyricWidths, L)) {
+            // The walk stopped at an error (a tuplet without a count, an oversized line): the groups
+            // before it are still drawn, the record ends there.
+            res.ok = false;
+            res.error = L.grid.error;
+        }
+        res.slotX = L.slotX;
+
+        if (env.staff)
+            env.staff->beginRecord(dc, rec, L);
+        double y = rec.y;
+        double firstTop = y;
+        double lastBottom = y;
+        for (int v = 0; v < int(L.voices.size()); ++v) {
+            top = y;
+            drawVoice(v);
+            const VoiceMetrics& vm = L.voices[v];
+            VoicePlacement& p = res.voices[v];
+            p.top = top;
+            p.bandEnd = top + vm.textHeight + py(L.exp.extraSpacePx(v));
+            lastBottom = top + vm.textHeight;
+            y = p.bandEnd;
+        }
+        dc.visibility = 1;
+
+        if (L.exp.counted && dc.firstBar >= 0) {
+            int saved = dc.visibility;
+            dc.visibility = set().showsBarCount ? 1 : 0;
+            DrawBarNumber(dc, rec.x, rec.y, 0, env.barNumberBorder,
+                set().bnFontName.isEmpty() ? dc.interfaceFont : set().bnFontName, set().bnFontSize, colour);
+            dc.visibility = saved;
+        }
+        res.bottom = lastBottom;
+
+        const bool tagged = rec.bak.startsWith(QLatin1String("JK")) || rec.bak.startsWith(QLatin1String("JM"))
+            || rec.bak.startsWith(QLatin1String("JN")) || rec.bak.startsWith(QLatin1String("JO"));
+        if (L.voices.size() > 1 && (set().autoBraces || tagged) && !rec.bak.startsWith(QLatin1String("JL")))
+            printline(firstTop, lastBottom);
+    }
+
+    void LineRenderer::drawVoice(int v)
+    {
+        voice = v;
+        m = &L.voices[v];
+        res.voices.emplace_back();
+        dc.visibility = 1;
+        dc.surfaceFont = SurfaceFont { m->font, double(m->size), rec.fb, rec.fi };
+        runOpen = false;
+        pendingUnderlines = pendingAbove = pendingBelow = 0;
+        pendingSigns.clear();
+        conn[0] = conn[1] = Connection {};
+        section = SectionBracket {};
+        voiceBars = 0;
+        noteSeen = false;
+        lastBarX = -1;
+        barStartX = L.x0;
+        lastNoteX = -1;
+        aboveBarBottoms = barBottoms;
+        barBottoms.clear();
+
+        ShowLineTitle(L.exp.title(v), v + 1);
+        if (env.showRowNumbers && dc.target() == DrawTarget::Screen) {
+            QString n = QString::number(env.firstRowNumber + v);
+            double w = gw.width(dc.interfaceFont, 9, n);
+            DrawAntiAliasText(
+                dc, n, rec.x - w - 120, top + py(m->aPx) - py(4), 1, 1, dc.interfaceFont, 9, 0x0000FF);
+        }
+        const bool staff = m->staff && env.staff;
+        if (staff)
+            env.staff->beginVoice(dc, v, top);
+
+        for (const Cell& c : L.grid.voices[v].cells) {
+            if (c.slot < 0 || c.slot > L.lastSlot)
+                continue;
+            if (staff) {
+                env.staff->drawCell(dc, v, c, L.slotX[c.slot], top);
+                continue;
+            }
+            cellUnderlined = false;
+            JianPuShow(c);
+            if (!cellUnderlined)
+                endRun();
+        }
+        if (staff)
+            env.staff->endVoice(dc, v);
+        drawOpenParts();
+        barsReached = std::max(barsReached, voiceBars);
+    }
+
+    void LineRenderer::JianPuShow(const Cell& cell)
+    {
+        std::vector<Token> toks = tokenizeCell(cell.text);
+        const int slot = cell.slot;
+        const double sx = L.slotX[slot];
+        const int ni = noteTokenIndex(toks);
+        const int prefixEnd = ni >= 0 ? ni : int(toks.size());
+        const bool glyphCell = cell.kind == CellKind::BarRepeat || cell.kind == CellKind::WholeBarRest;
+
+        // Where the prefix ends: just before the note, or at the slot's reserved room without one.
+        double target = sx + L.glyphWidth[slot];
+        if (ni >= 0)
+            target = glyphCell ? sx - gw.width(m->font, m->size, toks[ni].text) / 2 : L.noteX(slot, voice);
+
+        int firstBar = -1, lastBar = -1;
+        for (int k = 0; k < prefixEnd; ++k) {
+            if (toks[k].kind == TokenKind::BarLine) {
+                if (firstBar < 0)
+                    firstBar = k;
+                lastBar = k;
+            }
+        }
+        auto widthOf = [&](int from, int to) {
+            double w = 0;
+            for (int k = from; k < to; ++k)
+                w += drawnWidth(toks[k]);
+            return w;
+        };
+        double x = firstBar >= 0 ? sx + L.preBarWidth[slot] - widthOf(0, firstBar)
+                                 : target - widthOf(0, prefixEnd);
+
+        for (int k = 0; k < int(toks.size()); ++k) {
+            const Token& t = toks[k];
+            const double w = drawnWidth(t);
+            switch (t.kind) {
+            case TokenKind::Note:
+                if (glyphCell) {
+                    x = target;
+                    if (t.ch == QChar(kBarRepeat)) {
+                        text(t.text, x, top, m->size);
+                    } else {
+                        // Multi-bar rest: a thick bar over the middle of the bar with short ends.
+                        double b = sx - barStartX;
+                        double y = top + 0.6 * m->textHeight;
+                        double saved = dc.penWidth;
+                        dc.penWidth = 4;
+                        DrawLine(dc, sx - 0.3 * b, y + py(2), sx + 0.3 * b, y + py(2), colour);
+                        dc.penWidth = 1;
+                        DrawLine(dc, sx - 0.3 * b, top + 0.48 * m->textHeight, sx - 0.3 * b,
+                            top + 0.72 * m->textHeight, colour);
+                        DrawLine(dc, sx + 0.3 * b, top + 0.48 * m->textHeight, sx + 0.3 * b,
+                            top + 0.72 * m->textHeight, colour);
+                        dc.penWidth = saved;
+                    }
+                    res.voices[voice].notes.push_back({ x, gw.width(m->font, m->size, t.text) });
+                    x += gw.width(m->font, m->size, t.text);
+                    pendingUnderlines = pendingAbove = pendingBelow = 0;
+                } else {
+                    x = target;
+                    drawNote(t.ch, x);
+                    x += gw.width(m->font, m->size, t.text);
+                }
+                noteSeen = true;
+                break;
+            case TokenKind::Chord:
+                x = target;
+                drawChord(t.text, x);
+                x += tokenWidth(gw, *m, t, dc.twipsPerPixelX);
+                noteSeen = true;
+                break;
+            case TokenKind::BarLine: {
+                endRun();
+                double bw = barLineWidthPx(t.ch) * dc.twipsPerPixelX;
+                double left = k == firstBar ? sx + L.preBarWidth[slot] + (L.barWidth[slot] - bw) / 2 : x;
+                barLineToken(t, cell, left);
+                x = left + bw;
+                if (k == lastBar)
+                    x = std::max(x, target - widthOf(k + 1, prefixEnd));
+                break;
+            }
+            case TokenKind::Space:
+                endRun();
+                x += w;
+                break;
+            case TokenKind::Duration:
+                pendingUnderlines = t.number;
+                break;
+            case TokenKind::Octave:
+                if (t.number > 0)
+                    pendingAbove = t.number;
+                else
+                    pendingBelow = -t.number;
+                break;
+            case TokenKind::Dot:
+                text(t.text, x, top + 0.02 * m->textHeight, m->size);
+                x += w;
+                break;
+            case TokenKind::SectionLabel:
+                if (!(section.open && !section.param.isEmpty()))
+                    text(t.text, x, top, m->size);
+                x += w;
+                break;
+            case TokenKind::Accidental:
+            case TokenKind::Glyph:
+                text(t.text, x, top, m->size);
+                x += w;
+                break;
+            case TokenKind::Visibility:
+                dc.visibility = t.ch == u'\\' ? 0 : t.ch == u'P' ? 1 : 2;
+                break;
+            case TokenKind::SlurOpen:
+            case TokenKind::Tuplet: {
+                Connection& c = conn[(t.ch == u'Z' || t.ch == u'T') ? 0 : 1];
+                c.open = true;
+                c.startX = x + m->u / 2;
+                c.number = t.kind == TokenKind::Tuplet ? QString::number(t.number) : QString();
+                c.markOffsetPx = 0;
+                break;
+            }
+            case TokenKind::SlurClose:
+                closeConnection(t.ch == u'V' ? 0 : 1, x + m->u / 2);
+                break;
+            case TokenKind::SlurContinue: {
+                Connection& c = conn[t.ch == u'X' ? 0 : 1];
+                if (!c.open)
+                    c.continueX = x;
+                break;
+            }
+            case TokenKind::Section:
+                sectionMark(t.ch, x);
+                break;
+            case TokenKind::SmallBefore:
+            case TokenKind::SmallAfter:
+                HZYY(t.text, x, t.kind == TokenKind::SmallBefore);
+                x += w;
+                break;
+            case TokenKind::Signs:
+                if (k > ni && ni >= 0 && lastNoteX >= 0)
+                    drawSigns(t.text, lastNoteX);
+                else
+                    pendingSigns += t.text;
+                break;
+            case TokenKind::Silent:
+                break;
+            }
+        }
+    }
+
+    void LineRenderer::drawNote(QChar c, double x)
+    {
+        const double w = gw.width(m->font, m->size, QString(c));
+        if (c != u'l' && c != QChar(kHiddenNote)) {
+            if (m->rotated) {
+                dc.textRotation = true;
+                dc.rotationX = dc.pxX(x + m->u / 2) - dc.centreX;
+                dc.rotationY = dc.pxY(top) + (m->aPx + m->bPx) / 2 - dc.centreY;
+            }
+            text(QString(c), x, top, m->size);
+            dc.textRotation = false;
+        }
+        if (pendingUnderlines > 0)
+            JianShiXian(pendingUnderlines, x);
+        YinGaoYuanDian(x, pendingAbove, pendingBelow, pendingUnderlines);
+        if (pendingAbove > 0) {
+            double d = set().ppRadius * 9.0 / 100 * s();
+            double extent = set().ppNoteSpa * s() + pendingAbove * d + (pendingAbove - 1) * set().ppSpa * s();
+            for (Connection& k : conn) {
+                if (k.open)
+                    k.markOffsetPx = std::min(k.markOffsetPx, -extent);
+            }
+        }
+        if (!pendingSigns.isEmpty()) {
+            drawSigns(pendingSigns, x);
+            pendingSigns.clear();
+        }
+        res.voices[voice].notes.push_back({ x, w });
+        lastNoteX = x;
+        pendingUnderlines = pendingAbove = pendingBelow = 0;
+    }
+
+    // `JianShiXian`: the note's own duration underlines, and the beam to the previous note of the run.
+    void LineRenderer::JianShiXian(int count, double x)
+    {
+        const double y0 = top + py(m->bPx + (set().ctlNoteSpa - 2) * s());
+        const double step = py(set().ctlCtlSpa * s());
+        const double x1 = x + set().ctlLeftCt * m->u;
+        const double x2 = x + (1 - set().ctlRightCt) * m->u;
+        const double saved = dc.penWidth;
+        dc.penWidth = 1;
+        if (runOpen && runCount > 0) {
+            int joined = std::min(runCount, count);
+            for (int j = 0; j < joined; ++j)
+                DrawLine(dc, runEnd, y0 + j * step, x1, y0 + j * step, colour);
+        }
+        for (int j = 0; j < count; ++j)
+            DrawLine(dc, x1, y0 + j * step, x2, y0 + j * step, colour);
+        dc.penWidth = saved;
+        runOpen = true;
+        runCount = count;
+        runEnd = x2;
+        cellUnderlined = true;
+    }
+
+    // `YinGaoYuanDian`: octave dots centred on the note, above it or below its underlines.
+    void LineRenderer::YinGaoYuanDian(double x, int above, int below, int underlines)
+    {
+        if (above <= 0 && below <= 0)
+            return;
+        const double d = set().ppRadius * 9.0 / 100 * s();
+        const double gap = set().ppSpa * s() + d;
+        const double left = dc.pxX(x) + (m->cPx - d) / 2;
+        const double topPx = dc.pxY(top);
+        auto dot = [&](double yPx) {
+            if (set().ppType != 0)
+                FillEllipse(dc, left, yPx, d, d, colour);
+            else
+                text(QStringLiteral("%"), dc.twipsPerPixelX * left, py(yPx - 1.5 * m->aPx), m->size);
+        };
+        double y = topPx + m->aPx - set().ppNoteSpa * s() - d;
+        for (int i = 0; i < above; ++i, y -= gap)
+            dot(y);
+        double u = underlines > 0
+            ? (set().ctlNoteSpa + set().ctlPointSpa + set().ctlCtlSpa * (underlines - 1)) * s()
+            : (set().lpNoteSpa - 1) * s();
+        y = topPx + m->bPx - 2 + u;
+        for (int i = 0; i < below; ++i, y += gap)
+            dot(y);
+    }
+
+    void LineRenderer::drawChord(const QString& inside, double x)
+    {
+        const double v = set().chordSetting;
+        int size = m->size;
+        double scaleY = v;
+        double q2 = m->q;
+        if (v >= 10) {
+            size = std::clamp(roundHalfEven(v * 10) % 100, 1, 60);
+            q2 = 0.45 * metricA(size) * dc.twipsPerPixelY;
+            scaleY = 1;
+        }
+        double y = v < 10 ? 3 * (1 - v) * m->q : 3 * (m->q - q2);
+        const double step = v < 10 ? v * m->q : q2;
+        const double dotPx = set().ppRadius * 9.0 / 100 * s();
+        const double dotRoom = py((dotPx + set().ppSpa * s()));
+        const double aPx = metricA(size) * scaleY;
+        const double bPx = metricB(size) * scaleY;
+        const double chordU = metricC(size) * dc.twipsPerPixelX;
+        const double nx = x + (m->u - chordU) / 2;
+
+        if (pendingUnderlines > 0)
+            JianShiXian(pendingUnderlines, x);
+        pendingUnderlines = pendingAbove = pendingBelow = 0;
+
+        int above = 0, below = 0;
+        QString accidentals;
+        for (QChar c : inside) {
+            if (c == u'z' || c == u'x' || c == u'c')
+                continue;
+            if (isOctaveMark(c)) {
+                int dots = octaveDots(c);
+                (dots > 0 ? above : below) = std::abs(dots);
+                continue;
+            }
+            if (c == QChar(kChordGap)) {
+                y -= dotRoom;
+                continue;
+            }
+            if (isAccidental(c)) {
+                accidentals += c;
+                continue;
+            }
+            if (!isNoteChar(c))
+                continue;
+            y -= below * dotRoom;
+            const double glyphTop = top + y;
+            if (!accidentals.isEmpty()) {
+                double aw = gw.width(m->font, size, accidentals);
+                DrawAntiAliasText(dc, accidentals, nx - aw, glyphTop, 1, scaleY, m->font, size, colour);
+                accidentals.clear();
+            }
+            if (c != u'l' && c != QChar(kHiddenNote))
+                DrawAntiAliasText(dc, QString(c), nx, glyphTop, 1, scaleY, m->font, size, colour);
+            // Octave dots of a chord note hug its own (possibly squeezed) glyph.
+            const double left = dc.pxX(nx) + (metricC(size) - dotPx) / 2;
+            double dy = dc.pxY(glyphTop) + aPx - 1 - dotPx;
+            for (int i = 0; i < above; ++i, dy -= dotPx + set().ppSpa * s())
+                set().ppType != 0 ? FillEllipse(dc, left, dy, dotPx, dotPx, colour) : (void)0;
+            dy = dc.pxY(glyphTop) + bPx + 1;
+            for (int i = 0; i < below; ++i, dy += dotPx + set().ppSpa * s())
+                set().ppType != 0 ? FillEllipse(dc, left, dy, dotPx, dotPx, colour) : (void)0;
+            y -= step + above * dotRoom;
+            above = below = 0;
+        }
+        res.voices[voice].notes.push_back({ x, m->u });
+        lastNoteX = x;
+        if (!pendingSigns.isEmpty()) {
+            drawSigns(pendingSigns, x);
+            pendingSigns.clear();
+        }
+    }
+
+    // `HZYY`: small notes at two thirds of the size, with their own underlines and dots and a
+    // connecting sign below. Returns the width used.
+    double LineRenderer::HZYY(const QString& inside, double x, bool before)
+    {
+        const int size = std::max(1, roundHalfEven(m->size * 2.0 / 3.0));
+        const double aS = metricA(size), bS = metricB(size), cS = metricC(size);
+        const double d = set().ppRadius * 9.0 / 100 * s() * 2 / 3;
+        x += px(set().graceX2Note * s());
+        double baseTop = top + py((m->aPx - aS) + set().graceY2Note * s());
+
+        struct Small {
+            QChar c;
+            QString accidentals;
+            int underlines = 0, above = 0, below = 0;
+        };
+        std::vector<Small> notes;
+        Small cur;
+        bool altSign = false;
+        for (QChar c : inside) {
+            if (c == u'A' || c == u'S') {
+                altSign = true;
+            } else if (isNoteChar(c)) {
+                cur.c = c;
+                notes.push_back(cur);
+                cur = Small {};
+            } else if (underlineCount(c) > 0) {
+                cur.underlines = underlineCount(c);
+                if (octaveDots(c) < 0)
+                    cur.below = -octaveDots(c);
+            } else if (isOctaveMark(c)) {
+                int dots = octaveDots(c);
+                (dots > 0 ? cur.above : cur.below) = std::abs(dots);
+            } else if (isAccidental(c)) {
+                cur.accidentals += c;
+            }
+        }
+        if (notes.empty())
+            return 0;
+        const double digitH = (bS - aS);
+        baseTop -= py(0.15 * digitH * notes[notes.size() / 2].underlines);
+        const double start = x;
+        const double saved = dc.penWidth;
+        dc.penWidth = 1;
+        for (const Small& n : notes) {
+            if (!n.accidentals.isEmpty()) {
+                text(n.accidentals, x, baseTop, size);
+                x += gw.width(m->font, size, n.accidentals);
+            }
+            const double w = gw.width(m->font, size, QString(n.c));
+            text(QString(n.c), x, baseTop, size);
+            const double lineTop = baseTop + py(bS + 1);
+            for (int j = 0; j < n.underlines; ++j)
+                DrawLine(dc, x, lineTop + py(2.2 * j), x + w, lineTop + py(2.2 * j), colour);
+            const double left = dc.pxX(x) + (cS - d) / 2;
+            double y = dc.pxY(baseTop) + aS - 1 - d;
+            for (int i = 0; i < n.above; ++i, y -= d + 1)
+                FillEllipse(dc, left, y, d, d, colour);
+            y = dc.pxY(baseTop) + bS + 1 + 2.2 * n.underlines;
+            for (int i = 0; i < n.below; ++i, y += d + 1)
+                FillEllipse(dc, left, y, d, d, colour);
+            x += w;
+        }
+        dc.penWidth = saved;
+        QString sign = altSign  ? (before ? "y" : "z")
+            : notes.size() <= 2 ? (before ? "u" : "v")
+                                : (before ? "w" : "x");
+        DrawAntiAliasText(dc, sign, start, top + py(m->bPx - m->aPx), 1, 1, kBracketFont, m->size, colour);
+        return x - start;
+    }
+
+    void LineRenderer::drawSigns(const QString& inside, double x)
+    {
+        // Units of signs stack upwards above the note; "α" joins characters into one unit.
+        QStringList units;
+        QString unit;
+        bool joined = false;
+        for (QChar c : inside) {
+            if (c == QChar(kChordGap)) {
+                if (joined && !unit.isEmpty()) {
+                    units << unit;
+                    unit.clear();
+                }
+                joined = !joined;
+                continue;
+            }
+            unit += c;
+            if (!joined) {
+                units << unit;
+                unit.clear();
+            }
+        }
+        if (!unit.isEmpty())
+            units << unit;
+        double y = top - py(0.55 * m->aPx);
+        for (const QString& u : units) {
+            double w = gw.width(QStringLiteral("LFMFont"), m->size, u);
+            DrawAntiAliasText(dc, u, x + (m->u - w) / 2, y, 1, 1, QStringLiteral("LFMFont"), m->size, colour);
+            y -= py(0.45 * m->aPx);
+        }
+    }
+
+    void LineRenderer::barLineToken(const Token& t, const Cell& cell, double left)
+    {
+        const double bw = barLineWidthPx(t.ch) * dc.twipsPerPixelX;
+        const double right = left + bw;
+        const double y1 = top + set().barLineTop / 100.0 * m->textHeight;
+        const double y2 = top + set().barLineBottom / 100.0 * m->textHeight;
+        barline(dc, t.ch, right, y1, y2, colour);
+        if (t.counted)
+            ++voiceBars;
+        // Join to the bar line of the same number in the voice above.
+        if (set().barLineOne != 0 && voice > 0 && !L.exp.barLineDetached(voice) && voiceBars >= 1
+            && voiceBars <= int(aboveBarBottoms.size())) {
+            double from = aboveBarBottoms[voiceBars - 1];
+            if (from < y1)
+                barline(dc, t.ch, right, from, y1, colour);
+        }
+        if (t.counted) {
+            if (int(barBottoms.size()) < voiceBars)
+                barBottoms.resize(voiceBars, y2);
+            barBottoms[voiceBars - 1] = y2;
+        }
+        if (t.counted && L.exp.counted && noteSeen && cell.kind != CellKind::LineEnd
+            && voiceBars > barsReached) {
+            int saved = dc.visibility;
+            dc.visibility = set().showsBarCount ? 1 : 0;
+            DrawBarNumber(dc, left + bw / 2, rec.y, voiceBars, env.barNumberBorder,
+                set().bnFontName.isEmpty() ? dc.interfaceFont : set().bnFontName, set().bnFontSize, colour);
+            dc.visibility = saved;
+        }
+        lastBarX = left;
+        barStartX = right;
+    }
+
+    void LineRenderer::closeConnection(int k, double endX)
+    {
+        Connection& c = conn[k];
+        const bool opened = c.open;
+        const double start = opened ? c.startX : (c.continueX >= 0 ? c.continueX : L.x0);
+        const QString number = opened ? c.number : QString();
+        const double offset = c.markOffsetPx;
+        c = Connection {};
+        if (!number.isEmpty() && dc.visibility == 2)
+            return;
+        const double span = std::max(endX - start, 1.0);
+        const double h = m->textHeight / 30 + span / 20;
+        const double leg = k == 0 ? set().legLine2Note1 : set().legLine2Note2;
+        const double base = top + py(m->aPx + offset - leg * s());
+        const int flat = opened ? 0 : (set().half2Flat ? -1 : 0);
+        DrawSlurArc(dc, start, base - h, span, h, number, opened ? 1 : 3, flat);
+    }
+
+    void LineRenderer::drawOpenParts()
+    {
+        for (int k = 0; k < 2; ++k) {
+            Connection& c = conn[k];
+            if (!c.open)
+                continue;
+            const double end = lastBarX >= 0 ? lastBarX : rec.w;
+            const double span = std::max(end - c.startX, 1.0);
+            const double h = m->textHeight / 30 + span / 20;
+            const double leg = k == 0 ? set().legLine2Note1 : set().legLine2Note2;
+            const double base = top + py(m->aPx + c.markOffsetPx - leg * s());
+            if (!(c.number.size() && dc.visibility == 2))
+                DrawSlurArc(dc, c.startX, base - h, span, h, c.number, 2, set().half2Flat ? -1 : 0);
+            c = Connection {};
+        }
+        if (section.open) {
+            DrawSectionLine(dc, section.startX, top, rec.w, m->textHeight, 2, section.param);
+            section = SectionBracket {};
+        }
+    }
+
+    void LineRenderer::sectionMark(QChar c, double x)
+    {
+        auto label = [&]() {
+            const QStringList& labels = L.exp.sectionLabels;
+            return nextLabel < labels.size() ? labels.at(nextLabel++) : QString();
+        };
+        if (c == u't') {
+            if (!section.open) {
+                section = SectionBracket { true, x, -1, QString() };
+            } else {
+                section.endX = x;
+            }
+        } else if (c == u'r') {
+            if (section.open && section.endX >= 0)
+                DrawSectionLine(dc, section.startX, top, section.endX, m->textHeight, 2, section.param);
+            section = SectionBracket { true, x, -1, label() };
+        } else if (c == u'y') {
+            if (section.open)
+                DrawSectionLine(dc, section.startX, top, x, m->textHeight, 1, section.param);
+            else
+                DrawSectionLine(dc, L.x0, top, x, m->textHeight, 3, QString());
+            section = SectionBracket {};
+        }
+    }
+
+    // `ShowLineTitle`: the voice's title in the left margin, right-aligned to the record's x.
+    void LineRenderer::ShowLineTitle(const QString& title, int voiceNumber)
+    {
+        if (title.isEmpty())
+            return;
+        QStringList f = (title + QStringLiteral("\\\\\\\\\\\\")).split(u'\\');
+        if (f.value(3) != QLatin1String("TTShow"))
+            return;
+        const QString font = f.value(1).isEmpty() ? dc.interfaceFont : f.value(1);
+        const double size = parseNumber(f.value(2)).value_or(10);
+        const int baseStyle
+            = (f.value(4) == QLatin1String("1") ? 1 : 0) + (f.value(5) == QLatin1String("1") ? 2 : 0);
+        QString body = f.value(0);
+        body.replace(QLatin1String("%RN%"), QString::number(voiceNumber));
+        QStringList lines = body.split(QStringLiteral("\r\n"));
+        const int savedStyle = dc.fontStyle;
+        dc.fontStyle = baseStyle;
+        const double lineH = gw.height(font, size, QStringLiteral("1"));
+        double y = top + (m->textHeight - lineH * lines.size()) / 2;
+        for (const QString& line : lines) {
+            QStringList pieces = line.split(u'+');
+            double right = rec.x - px(4);
+            for (int i = int(pieces.size()) - 1; i >= 0; --i) {
+                QStringList parts = pieces[i].split(u'?');
+                QString t = parts.value(0);
+                int style = baseStyle;
+                double dx = 0, dy = 0;
+                for (int k = 1; k < parts.size(); ++k) {
+                    const QString code = parts[k].trimmed().toUpper();
+                    if (code == QLatin1String("B"))
+                        style |= 1;
+                    else if (code == QLatin1String("I"))
+                        style |= 2;
+                    else if (code == QLatin1String("U"))
+                        dy -= lineH / 2;
+                    else if (code == QLatin1String("D"))
+                        dy += lineH / 2;
+                    else if (code == QLatin1String("L"))
+                        dx -= m->u / 2;
+                    else if (code == QLatin1String("R"))
+                        dx += m->u / 2;
+                }
+                dc.fontStyle = style;
+                double w = gw.width(font, size, t);
+                DrawAntiAliasText(dc, t, right - w + dx, y + dy, 1, 1, font, size, colour);
+                right -= w;
+            }
+            y += lineH;
+        }
+        dc.fontStyle = savedStyle;
+    }
+
+    // `printline`: the bracket that joins the voices at the left.
+    void LineRenderer::printline(double firstTop, double lastBottom)
+    {
+        const VoiceMetrics& first = L.voices.front();
+        const double y1 = firstTop + py(first.aPx) - py(4);
+        const double y2 = lastBottom - py(L.voices.back().textHeight > 0 ? 2 : 0);
+        if (y2 <= y1)
+            return;
+        int kind = L.exp.bracketKind;
+        if (rec.bak.startsWith(QLatin1String("JN")) || rec.bak.startsWith(QLatin1String("JO")))
+            kind = 2;
+        else if (rec.bak.startsWith(QLatin1String("JM")) || rec.bak.startsWith(QLatin1String("JK")))
+            kind = 1;
+        const double saved = dc.penWidth;
+        dc.penWidth = 1;
+        if (kind == 2) {
+            // A brace stretched to the span of the voices, 100 twips wide.
+            const QSizeF box = measureTextPixels(dc, QStringLiteral("{"), kBracketFont, 60);
+            const double w = std::max(box.width(), 1.0) * dc.twipsPerPixelX;
+            const double h = std::max(box.height(), 1.0) * dc.twipsPerPixelY;
+            DrawAntiAliasText(
+                dc, QStringLiteral("{"), rec.x + 10, y1, 100 / w, (y2 - y1) / h, kBracketFont, 60, colour);
+        } else {
+            const double size = std::max(1, m->size);
+            const double x = rec.x + 15;
+            FillRectangle(dc, x, y1, x + px(3), y2, colour);
+            DrawLine(dc, x + px(5), y1, x + px(5), y2, colour);
+            DrawAntiAliasText(dc, QStringLiteral("["), x, y1 - py(metricA(int(size))), size / 16, size / 16,
+                kBracketFont, 16, colour);
+            DrawAntiAliasText(dc, QStringLiteral("]"), x, y2 - py(metricA(int(size))), size / 16, size / 16,
+                kBracketFont, 16, colour);
+        }
+        dc.penWidth = saved;
+    }
+
+} // namespace
+
+LineResult txttopic(DrawContext& dc, const Record& record, const LineEnv& env)
+{
+    LineResult res;
+    res.bottom = record.h;
+    try {
+        LineRenderer r(dc, record, env, res);
+        r.run();
+    } catch (const std::exception& e) {
+        // A failing step ends this record's drawing; what was drawn stays and the page goes on.
+        res.ok = false;
+        res.error = QString::fromUtf8(e.what());
+    } catch (...) {
+        res.ok = false;
+        res.error = QStringLiteral("rendering failed");
+    }
+    dc.visibility = 1;
+    dc.textRotation = false;
+    return res;
+}
+
+} // namespace tunola

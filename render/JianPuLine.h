@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/Record.h"
+
+#include <QString>
+#include <vector>
+
+namespace tunola {
+
+class DrawContext;
+struct LineLayout;
+struct Cell;
+
+// Where the staff renderer plugs into the line renderer. A voice whose display kind is "WuXianPu"
+// is handed, cell by cell, to this interface instead of JianPuShow. Without one (the line renderer
+// is given none) staff voices are drawn as numbered notation.
+class StaffVoiceRenderer {
+public:
+    virtual ~StaffVoiceRenderer() = default;
+    // Before the first voice of a record.
+    virtual void beginRecord(DrawContext& dc, const Record& record, const LineLayout& layout) = 0;
+    // Voice start: draw the staff lines from x0 to the record's right edge at the voice top.
+    virtual void beginVoice(DrawContext& dc, int voice, double top) = 0;
+    // One cell of the voice: its text and the current point (slot x, voice top).
+    virtual void drawCell(DrawContext& dc, int voice, const Cell& cell, double x, double top) = 0;
+    // After the last cell of the voice (pending groups are drawn here).
+    virtual void endVoice(DrawContext& dc, int voice) = 0;
+};
+
+// What the page renderer hands the line renderer besides the drawing context.
+struct LineEnv {
+    // Records that follow the note record on its page, in page order (the lyric records are found
+    // among them). May be empty.
+    std::vector<const Record*> following;
+    StaffVoiceRenderer* staff = nullptr;
+    bool showRowNumbers = false; // View option "ShowRowNum" (screen only)
+    int firstRowNumber = 1; // number shown beside the first voice
+    int barNumberBorder = 0; // 1 = bar numbers boxed (from the page's bar-count record)
+};
+
+// Where one drawn note group of a voice stands: the lyric renderer centres syllables on these.
+struct NotePosition {
+    double x = 0; // left of the note glyph (twips)
+    double width = 0; // the glyph's width (twips)
+};
+
+struct VoicePlacement {
+    double top = 0; // y of the voice's text box
+    double bandEnd = 0; // top + text height of "1" + the voice's extra space: where its lyrics begin
+    std::vector<NotePosition> notes;
+};
+
+struct LineResult {
+    bool ok = true; // false: rendering stopped at an error; what was drawn stays
+    QString error;
+    double bottom = 0; // the record's new bottom edge (field `h`), for the caller to store
+    std::vector<double> slotX; // x (twips) of every slot 0..last line end, for the playback cursor
+    std::vector<VoicePlacement> voices;
+    std::vector<int> lyricRecords; // `bh` of the lyric records whose draw lists must be emptied
+};
+
+// `txttopic`: lays out and draws one note record through the primitives of `dc` (so the drawing is
+// recorded when the context records). Never throws; an error ends the drawing of the record and is
+// reported in the result.
+LineResult txttopic(DrawContext& dc, const Record& record, const LineEnv& env = {});
+
+} // namespace tunola

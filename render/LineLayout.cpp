@@ -1,0 +1,302 @@
+#include "render/LineLayout.h"
+
+#include "render/DrawContext.h"
+#include "render/FontMetricTables.h"
+#include "render/Primitives.h"
+#include "store/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tunola {
+
+using namespace syntax;
+
+namespace {
+
+    QString cacheKey(const QString& font, double size, int style, const QString& text)
+    {
+        return font + u'\x1f' + QString::number(size) + u'\x1f' + QString::number(style) + u'\x1f' + text;
+    }
+
+    // The note-width setting for a value: minimum width of the group in digit widths, whole numbers,
+    // 0 read as one digit.
+    double noteWidthSetting(const DocSettings& s, double value)
+    {
+        double w = value == 8 ? s.note4Width
+            : value == 4      ? s.note8Width
+            : value == 2      ? s.note16Width
+                              : s.note32Width;
+        int whole = roundHalfEven(w);
+        return whole <= 0 ? 1 : whole;
+    }
+
+    // Room a prefix token takes: spaces, bar lines, accidentals and "L" always; other printing marks
+    // only where nothing stands before them in the bar (first group after a bar line or line start).
+    double prefixTokenWidth(
+        GlyphWidths& gw, const VoiceMetrics& m, const Token& t, bool firstGroup, double tpp)
+    {
+        switch (t.kind) {
+        case TokenKind::Space:
+        case TokenKind::Accidental:
+        case TokenKind::BarLine:
+        case TokenKind::SmallBefore:
+        case TokenKind::SmallAfter:
+            return tokenWidth(gw, m, t, tpp);
+        case TokenKind::Glyph:
+            return t.ch == u'L' || firstGroup ? tokenWidth(gw, m, t, tpp) : 0;
+        case TokenKind::SectionLabel:
+            return firstGroup ? tokenWidth(gw, m, t, tpp) : 0;
+        default:
+            return 0;
+        }
+    }
+
+    // Width of the marks after the note character.
+    double afterWidth(
+        GlyphWidths& gw, const VoiceMetrics& m, const std::vector<Token>& toks, int from, double tpp)
+    {
+        double w = 0;
+        for (size_t k = from; k < toks.size(); ++k) {
+            switch (toks[k].kind) {
+            case TokenKind::Dot:
+            case TokenKind::Space:
+            case TokenKind::Glyph:
+            case TokenKind::SmallAfter:
+            case TokenKind::Accidental:
+            case TokenKind::SectionLabel:
+                w += tokenWidth(gw, m, toks[k], tpp);
+                break;
+            default:
+                break;
+            }
+        }
+        return w;
+    }
+
+} // namespace
+
+double GlyphWidths::width(const QString& font, double size, const QString& text)
+{
+    QString key = cacheKey(font, size, dc_.fontStyle, text);
+    auto it = widths_.constFind(key);
+    if (it != widths_.constEnd())
+        return *it;
+    double w = MeasureTextWidth(dc_, font, size, text);
+    widths_.insert(key, w);
+    return w;
+}
+
+double GlyphWidths::height(const QString& font, double size, const QString& text)
+{
+    QString key = cacheKey(font, size, dc_.fontStyle, text);
+    auto it = heights_.constFind(key);
+    if (it != heights_.constEnd())
+        return *it;
+    double h = measureTextPixels(dc_, text, font, size).height() * dc_.twipsPerPixelY;
+    heights_.insert(key, h);
+    return h;
+}
+
+VoiceMetrics voiceMetrics(DrawContext& dc, GlyphWidths& gw, const QString& font, double size)
+{
+    VoiceMetrics m;
+    m.font = font;
+    m.size = std::clamp(int(size), 1, 200);
+    m.aPx = metricA(m.size);
+    m.bPx = metricB(m.size);
+    m.cPx = metricC(m.size);
+    m.scale = m.aPx / metricA(16);
+    m.u = m.cPx * dc.twipsPerPixelX;
+    m.q = 0.45 * m.aPx * dc.twipsPerPixelY;
+    m.textHeight = gw.height(font, m.size, QStringLiteral("1"));
+    return m;
+}
+
+double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double tpp)
+{
+    switch (t.kind) {
+    case TokenKind::BarLine:
+        return barLineWidthPx(t.ch) * tpp;
+    case TokenKind::SmallBefore:
+    case TokenKind::SmallAfter: {
+        // Only what is printed of a small-note group takes room: its notes and accidentals, at two
+        // thirds of the size.
+        double small = std::max(1, roundHalfEven(m.size * 2.0 / 3.0));
+        double w = 0;
+        for (QChar c : t.text) {
+            if (isNoteChar(c) || isAccidental(c))
+                w += gw.width(m.font, small, QString(c));
+        }
+        return w;
+    }
+    case TokenKind::Chord: {
+        for (QChar c : t.text) {
+            if (isNoteChar(c))
+                return gw.width(m.font, m.size, QString(c));
+        }
+        return m.u;
+    }
+    case TokenKind::Note:
+    case TokenKind::Accidental:
+    case TokenKind::Space:
+    case TokenKind::Dot:
+    case TokenKind::Glyph:
+    case TokenKind::SectionLabel:
+        return gw.width(m.font, m.size, t.text);
+    default:
+        return 0;
+    }
+}
+
+bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
+    const std::vector<double>& lyricWidths, LineLayout& out)
+{
+    out.grid = walkNoteText(record.datap);
+    out.exp = parseNoteExp(record.exp);
+    const CellGrid& grid = out.grid;
+    const int voiceCount = int(grid.voices.size());
+    const bool bracketRoom = voiceCount > 1 && !record.bak.startsWith(QLatin1String("JL"));
+    out.x0 = record.x + (bracketRoom ? 130 : 0);
+    out.lineWidth = record.w - out.x0;
+    const double tpp = dc.twipsPerPixelX;
+
+    out.voices.clear();
+    for (int v = 0; v < voiceCount; ++v) {
+        VoiceMetrics m = voiceMetrics(dc, gw, record.fn, out.exp.fontSize(v, record.fs));
+        m.staff = out.exp.isStaff(v);
+        m.rotated = out.exp.isRotated(v);
+        out.voices.push_back(m);
+    }
+
+    const int N = std::clamp(grid.lastSlot(), 0, kMaxSlots);
+    out.lastSlot = N;
+    const size_t slots = size_t(N) + 1;
+    out.glyphWidth.assign(slots, 0);
+    out.spreadWidth.assign(slots, 0);
+    out.barWidth.assign(slots, 0);
+    out.preBarWidth.assign(slots, 0);
+    out.digitWidth.assign(slots, 0);
+    out.barCount.assign(voiceCount, 0);
+    out.noteCount.assign(voiceCount, 0);
+
+    // First pass: the width every group asks for.
+    for (int v = 0; v < voiceCount; ++v) {
+        const VoiceMetrics& m = out.voices[v];
+        bool firstGroup = true;
+        double previousBar = -1; // width of the previous bar that held notes
+        double currentBar = 0;
+        double pendingPrefix = 0; // prefix of a "┌"/"ν" group, kept at its start slot
+        for (const Cell& c : grid.voices[v].cells) {
+            if (c.slot < 0 || c.slot > N)
+                continue;
+            std::vector<Token> toks = tokenizeCell(c.text);
+            const int ni = noteTokenIndex(toks);
+            const int prefixEnd = ni >= 0 ? ni : int(toks.size());
+            double g = 0;
+            for (int k = 0; k < prefixEnd; ++k) {
+                const Token& t = toks[k];
+                if (t.kind == TokenKind::BarLine) {
+                    out.preBarWidth[c.slot] = std::max(out.preBarWidth[c.slot], g);
+                    double bw = barLineWidthPx(t.ch) * tpp;
+                    out.barWidth[c.slot] = std::max(out.barWidth[c.slot], bw);
+                    g += bw;
+                    firstGroup = true;
+                    if (t.counted) {
+                        ++out.barCount[v];
+                        if (currentBar > 0)
+                            previousBar = currentBar;
+                        currentBar = 0;
+                    }
+                    continue;
+                }
+                g += prefixTokenWidth(gw, m, t, firstGroup, tpp);
+            }
+            out.glyphWidth[c.slot] = std::max<double>(out.glyphWidth[c.slot], roundHalfEven(g));
+            out.digitWidth[c.slot] = std::max(out.digitWidth[c.slot], m.u);
+            if (c.kind == CellKind::Prefix) {
+                pendingPrefix = g;
+                continue;
+            }
+            if (c.kind == CellKind::LineEnd || ni < 0)
+                continue;
+
+            int start = c.slot;
+            double minimum;
+            if (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest) {
+                start = std::clamp(c.groupSlot, 0, N);
+                g += pendingPrefix;
+                minimum = previousBar > 0 ? previousBar : 8 * gw.width(m.font, m.size, QStringLiteral("ν"));
+            } else {
+                minimum = std::max(noteWidthSetting(dc.settings, c.baseValue) * m.u * c.tupletFactor, m.u);
+            }
+            pendingPrefix = 0;
+            double w = g + afterWidth(gw, m, toks, ni + 1, tpp) + minimum;
+            const int index = out.noteCount[v]++;
+            if (v == 0 && index < int(lyricWidths.size()) && lyricWidths[index] > minimum)
+                w += lyricWidths[index] - minimum;
+            currentBar += w;
+            firstGroup = false;
+
+            double rest = std::max(w - out.glyphWidth[start], m.u);
+            int span = c.span;
+            if (span > 0) {
+                double share = rest / span;
+                int end = std::min(start + span, N + 1);
+                for (int k = start; k < end; ++k)
+                    out.spreadWidth[k] = std::max(out.spreadWidth[k], share);
+            }
+        }
+    }
+
+    // Spacing: slots 0..N-1 share the spare width; the line end keeps its own room at the right.
+    std::vector<double> slotWidth(slots, 0);
+    auto natural = [&](int k) { return out.glyphWidth[k] + out.spreadWidth[k]; };
+    const bool equalBars = dc.settings.allBarEquallySplit || out.exp.equalBars;
+    if (N > 0 && !equalBars) {
+        double total = 0;
+        for (int k = 0; k <= N; ++k)
+            total += natural(k);
+        double spare = (out.lineWidth - total) / N;
+        for (int k = 0; k < N; ++k)
+            slotWidth[k] = std::max(0.0, natural(k) + spare);
+    } else if (N > 0) {
+        // Every bar equally wide; the bars are those of the voice with the most bars.
+        int most = 0;
+        for (int v = 1; v < voiceCount; ++v) {
+            if (out.barCount[v] > out.barCount[most])
+                most = v;
+        }
+        std::vector<int> bounds { 0 };
+        if (voiceCount > 0) {
+            for (const Cell& c : grid.voices[most].cells) {
+                if (c.slot <= bounds.back() || c.slot >= N)
+                    continue;
+                for (const Token& t : tokenizeCell(c.text)) {
+                    if (t.kind == TokenKind::BarLine && t.counted) {
+                        bounds.push_back(c.slot);
+                        break;
+                    }
+                }
+            }
+        }
+        bounds.push_back(N);
+        const int bars = int(bounds.size()) - 1;
+        const double barRoom = (out.lineWidth - out.barWidth[N]) / bars;
+        for (int b = 0; b < bars; ++b) {
+            double total = 0;
+            for (int k = bounds[b]; k < bounds[b + 1]; ++k)
+                total += natural(k);
+            double spare = (barRoom - total) / (bounds[b + 1] - bounds[b]);
+            for (int k = bounds[b]; k < bounds[b + 1]; ++k)
+                slotWidth[k] = std::max(0.0, natural(k) + spare);
+        }
+    }
+    slotWidth[N] = natural(N);
+    out.slotX.assign(slots, out.x0);
+    for (int k = 1; k <= N; ++k)
+        out.slotX[k] = out.slotX[k - 1] + slotWidth[k - 1];
+    return grid.ok;
+}
+
+} // namespace tunola

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "render/CellTokens.h"
+#include "render/NoteSyntax.h"
+#include "render/TimeWalk.h"
+#include "store/Record.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace tunola {
+
+class DrawContext;
+
+// Metrics of one voice, from its font size n: s = A[n] / A[16] scales every pixel setting; the
+// digit width u = C[n] and the half height q = 0.45 A[n] are in twips.
+struct VoiceMetrics {
+    QString font;
+    int size = 16;
+    double scale = 1; // s
+    double u = 0; // digit width, twips
+    double q = 0; // half height, twips
+    double textHeight = 0; // height of "1" in the voice's font, twips
+    double aPx = 0, bPx = 0, cPx = 0; // A, B, C of the size, pixels
+    bool staff = false;
+    bool rotated = false;
+};
+
+// Text widths in twips, cached per font, size and style: the layout measures the same few glyphs
+// thousands of times per page.
+class GlyphWidths {
+public:
+    explicit GlyphWidths(DrawContext& dc)
+        : dc_(dc)
+    {
+    }
+    double width(const QString& font, double size, const QString& text);
+    double height(const QString& font, double size, const QString& text);
+
+private:
+    DrawContext& dc_;
+    QHash<QString, double> widths_;
+    QHash<QString, double> heights_;
+};
+
+// The slot grid of a record with the widths of the first pass and the spacing that follows from
+// them. Slot x positions run over 0..lastSlot, the highest line end.
+struct LineLayout {
+    CellGrid grid;
+    syntax::NoteExp exp;
+    std::vector<VoiceMetrics> voices;
+    double x0 = 0; // line start
+    double lineWidth = 0; // L = w - x0
+    int lastSlot = 0; // N
+    std::vector<double> glyphWidth; // largest prefix width of the groups starting at the slot
+    std::vector<double> spreadWidth; // largest share of group widths spread over the slot
+    std::vector<double> barWidth; // largest bar line width at the slot
+    std::vector<double> preBarWidth; // largest width of the marks before a bar line at the slot
+    std::vector<double> digitWidth; // largest digit width of the voices with a group at the slot
+    std::vector<double> slotX;
+    std::vector<int> barCount; // counted bar lines per voice
+    std::vector<int> noteCount; // note groups per voice
+
+    // Where the note character of a group at `slot` in `voice` is drawn.
+    double noteX(int slot, int voice) const
+    {
+        return slotX[slot] + glyphWidth[slot] + (digitWidth[slot] - voices[voice].u) / 2;
+    }
+};
+
+// Widths (twips) of the tokens of a cell in the voice's font, as the layout reserves them.
+double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double twipsPerPixel);
+
+// Builds the layout of `record`: walks the text, measures every group and spaces the slots across
+// the record's width. `lyricWidths` (may be empty) widens the notes of the first voice. Returns false
+// when the walk stopped at an error; the layout then holds what was walked before it.
+bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
+    const std::vector<double>& lyricWidths, LineLayout& out);
+
+// Metrics of a voice at font size `size` in `font`.
+VoiceMetrics voiceMetrics(DrawContext& dc, GlyphWidths& gw, const QString& font, double size);
+
+} // namespace tunola
