@@ -1,0 +1,113 @@
+#include "music/DocumentMidi.h"
+
+#include "store/ClsDB.h"
+#include "store/Document.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tunola {
+
+namespace {
+
+    // A second run while one is going on does nothing and shows nothing.
+    const QString kBusy;
+
+    PlaybackFiles writePlayback(const ScoreToMidi& conversion, QFile& cursor, const QString& workFolder)
+    {
+        PlaybackFiles files;
+        files.cursorPath = cursor.fileName();
+        files.cursorRecords = cursor.size() / kCursorRecordSize;
+        cursor.close();
+        files.midiPath = QDir(workFolder).filePath(QStringLiteral("data.tmp"));
+        const MidiWriteResult written = WriteMidiFile(files.midiPath, conversion.song());
+        files.ok = written.ok;
+        files.errorKey = written.errorKey;
+        return files;
+    }
+
+    bool openCursorFile(QFile& cursor, const QString& workFolder)
+    {
+        cursor.setFileName(QDir(workFolder).filePath(QStringLiteral("pos.x")));
+        return cursor.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+
+} // namespace
+
+PlayKey loadPlayKey(clsDB& db)
+{
+    if (!db.select(Selection::header()) || db.isEOF())
+        return loadPlayKey(0, 0, {});
+    return loadPlayKey(db.fieldInt(QStringLiteral("diao")), db.fieldInt(QStringLiteral("speed")),
+        speedGlyphOf(db.fieldText(QStringLiteral("name"))));
+}
+
+std::vector<TractRow> loadTractRows(clsDB& db)
+{
+    std::vector<TractRow> rows;
+    if (!db.select(Selection::tracks()))
+        return rows;
+    for (; !db.isEOF(); db.MoveNext()) {
+        rows.push_back({ db.fieldInt(QStringLiteral("t")), db.fieldText(QStringLiteral("n")),
+            db.fieldInt(QStringLiteral("q")) });
+    }
+    return rows;
+}
+
+ScorePages documentPages(Document& doc)
+{
+    ScorePages pages;
+    pages.count = doc.pageCount();
+    pages.records = [&doc](int page) {
+        std::vector<Record> records;
+        clsDB& db = doc.memdata();
+        if (!db.select(Selection::page(page)))
+            return records;
+        for (; !db.isEOF(); db.MoveNext())
+            records.push_back(db.current());
+        return records;
+    };
+    return pages;
+}
+
+MidiWriteResult exportMidiFile(Document& doc, ScoreToMidi& conversion, const QString& path)
+{
+    conversion.setPlayKey(loadPlayKey(doc.memdata()));
+    const ConvertResult converted
+        = conversion.MIDIPlayOrWrite(documentPages(doc), loadTractRows(doc.memdata()));
+    if (!converted.ok)
+        return { false, kBusy, QStringLiteral("a conversion is already running") };
+    return WriteMidiFile(path, conversion.song());
+}
+
+PlaybackFiles preparePlayAll(Document& doc, ScoreToMidi& conversion, const QString& workFolder,
+    std::function<void(int page)> afterPage)
+{
+    if (conversion.running())
+        return { false, kBusy };
+    QFile cursor;
+    if (!openCursorFile(cursor, workFolder))
+        return { false, QStringLiteral("Err_MIDFileIsOpened") };
+    conversion.setPlayKey(loadPlayKey(doc.memdata()));
+    ScorePages pages = documentPages(doc);
+    pages.afterPage = std::move(afterPage);
+    if (!conversion.MIDIPlayOrWrite(pages, loadTractRows(doc.memdata()), &cursor).ok)
+        return { false, kBusy };
+    return writePlayback(conversion, cursor, workFolder);
+}
+
+PlaybackFiles preparePlaySelection(
+    Document& doc, ScoreToMidi& conversion, const std::vector<Record>& selected, const QString& workFolder)
+{
+    if (conversion.running() || selected.empty())
+        return { false, conversion.running() ? kBusy : QString() };
+    QFile cursor;
+    if (!openCursorFile(cursor, workFolder))
+        return { false, QStringLiteral("Err_MIDFileIsOpened") };
+    conversion.setPlayKey(loadPlayKey(doc.memdata()));
+    if (!conversion.playSelection(selected, loadTractRows(doc.memdata()), &cursor).ok)
+        return { false, kBusy };
+    return writePlayback(conversion, cursor, workFolder);
+}
+
+} // namespace tunola
