@@ -84,6 +84,13 @@ StoreResult Document::openFile(const QString& path)
     m_memdata.close();
     if (!copyOver(path, m_workingCopy))
         return StoreResult::failure(QStringLiteral("cannot read ") + path);
+    return convert();
+}
+
+StoreResult Document::convert()
+{
+    m_tempdata.close();
+    m_memdata.close();
     const StoreResult converted
         = m_converter ? m_converter(m_workingCopy, m_emptyDocument) : StoreResult::success();
     if (!converted) {
@@ -389,7 +396,6 @@ bool Document::UpdatePageBar(int page, int count, bool border)
         r.bak = QStringLiteral("BC");
         r.fn = m_settings.bnFontName;
         r.fs = m_settings.bnFontSize;
-        r.note = true;
         r.datap = QStringLiteral("%1,-1,%2,").arg(std::max(count, 0)).arg(border ? 1 : 0);
         if (!m_tempdata.select(Selection::insertCursor()))
             return false;

@@ -57,6 +57,10 @@ public:
     // an existing file. The cursor is re-selected on the record it stood on.
     StoreResult save(const QString& path);
 
+    // Runs the conversion on the working copy (openFile() does this; a document filled from a
+    // score text runs it after the import). On refusal the working copy becomes the empty document.
+    StoreResult convert();
+
     // Replaces the conversion run by openFile(). The default only checks that the file is a
     // document and that its version is a number not above 6.2 (checkVersion) and leaves it as it is;
     // the version-dependent rebuild of older documents plugs in here.

@@ -1,0 +1,235 @@
+#include "shell/cli/Cli.h"
+
+#include "shell/cli/Exporters.h"
+#include "store/Document.h"
+#include "store/FileOps.h"
+#include "store/ScoreText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace tunola::cli {
+
+namespace {
+
+    struct Options {
+        QString out;
+        QString in;
+        int page = 1;
+        double zoom = 1;
+        bool help = false;
+        bool version = false;
+    };
+
+    std::optional<Options> parse(const QStringList& args, QString& error)
+    {
+        Options o;
+        for (qsizetype i = 1; i < args.size(); ++i) {
+            const QString& a = args[i];
+            const auto value = [&](const char* what) -> std::optional<QString> {
+                if (i + 1 >= args.size()) {
+                    error = QStringLiteral("%1 needs a value").arg(QLatin1String(what));
+                    return std::nullopt;
+                }
+                return args[++i];
+            };
+            if (a == u"--help" || a == u"-h") {
+                o.help = true;
+            } else if (a == u"--version") {
+                o.version = true;
+            } else if (a == u"-o") {
+                const auto v = value("-o");
+                if (!v)
+                    return std::nullopt;
+                o.out = *v;
+            } else if (a == u"--page") {
+                const auto v = value("--page");
+                bool ok = false;
+                o.page = v ? v->toInt(&ok) : 0;
+                if (!ok || o.page < 1) {
+                    if (error.isEmpty())
+                        error = QStringLiteral("--page needs a page number from 1");
+                    return std::nullopt;
+                }
+            } else if (a == u"--zoom") {
+                const auto v = value("--zoom");
+                bool ok = false;
+                o.zoom = v ? v->toDouble(&ok) : 0;
+                if (!ok || !(o.zoom > 0) || o.zoom > 100) {
+                    if (error.isEmpty())
+                        error = QStringLiteral("--zoom needs a factor above 0");
+                    return std::nullopt;
+                }
+            } else if (a.startsWith(u'-') && a.size() > 1) {
+                error = QStringLiteral("unknown option ") + a;
+                return std::nullopt;
+            } else if (o.in.isEmpty()) {
+                o.in = a;
+            } else {
+                error = QStringLiteral("more than one input file");
+                return std::nullopt;
+            }
+        }
+        return o;
+    }
+
+    enum class InputKind { Unreadable, Database, ScoreText, Unknown };
+
+    InputKind sniff(const QString& path, QByteArray& contents)
+    {
+        QFile f(path);
+        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+            return InputKind::Unreadable;
+        const QByteArray head = f.peek(16);
+        // Every SQLite database starts with these 16 bytes.
+        static const QByteArray kSqliteMagic("SQLite format 3\0", 16);
+        if (head == kSqliteMagic)
+            return InputKind::Database;
+        contents = f.readAll();
+        if (looksLikeScoreText(QString::fromUtf8(contents.left(4096))))
+            return InputKind::ScoreText;
+        return InputKind::Unknown;
+    }
+
+    // Loads IN into `doc`; false with a one-line reason.
+    bool load(Document& doc, const QString& in, QString& error)
+    {
+        QByteArray contents;
+        switch (sniff(in, contents)) {
+        case InputKind::Unreadable:
+            error = QStringLiteral("cannot read %1").arg(in);
+            return false;
+        case InputKind::Unknown:
+            error = QStringLiteral("%1 is neither a document nor a score text").arg(in);
+            return false;
+        case InputKind::Database: {
+            const StoreResult r = doc.openFile(in);
+            if (!r)
+                error = QStringLiteral("cannot open %1: %2").arg(in, r.message);
+            return r.ok;
+        }
+        case InputKind::ScoreText: {
+            const StoreResult created = doc.createNew();
+            if (!created) {
+                error = created.message;
+                return false;
+            }
+            const ImportResult imported = TXTToDB(doc, QString::fromUtf8(contents), false);
+            if (!imported.ok) {
+                error = QStringLiteral("cannot import %1: %2").arg(in, imported.message);
+                return false;
+            }
+            // A text carries its own version; it passes the same check as an opened file.
+            const StoreResult converted = doc.convert();
+            if (!converted) {
+                error = QStringLiteral("cannot open %1: %2").arg(in, converted.message);
+                return false;
+            }
+            return true;
+        }
+        }
+        return false;
+    }
+
+} // namespace
+
+bool wantsCommandLine(const QStringList& args)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"-o" || a == u"--help" || a == u"-h" || a == u"--version")
+            return true;
+    }
+    return false;
+}
+
+bool needsPainting(const QStringList& args) { return args.mid(1).contains(QStringLiteral("-o")); }
+
+QString usage()
+{
+    QString formats;
+    for (const Exporter& e : exporters())
+        formats += QStringLiteral("  .%1  %2\n").arg(e.extension, e.description);
+    return QStringLiteral(
+               "usage: tunola -o OUT [--page N] [--zoom Z] IN\n"
+               "       tunola --help | --version\n"
+               "IN is a document (.lfx, .lfm) or a score text; OUT's extension chooses the format:\n")
+        + formats;
+}
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString error;
+    const std::optional<Options> parsed = parse(args, error);
+    if (!parsed) {
+        err << "tunola: " << error << "\n" << usage();
+        err.flush();
+        return 2;
+    }
+    const Options& o = *parsed;
+    if (o.help) {
+        out << usage();
+        out.flush();
+        return 0;
+    }
+    if (o.version) {
+        out << TUNOLA_VERSION << "\n";
+        out.flush();
+        return 0;
+    }
+    if (o.out.isEmpty() || o.in.isEmpty()) {
+        err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
+        err.flush();
+        return 2;
+    }
+    const Exporter* exporter = exporterFor(o.out);
+    if (!exporter) {
+        err << "tunola: unsupported output type: " << o.out << "\n";
+        err.flush();
+        return 2;
+    }
+    const auto fail = [&](const QString& why) {
+        err << "tunola: " << why << "\n";
+        err.flush();
+        return 1;
+    };
+
+    QTemporaryDir workFolder;
+    if (!workFolder.isValid())
+        return fail(QStringLiteral("cannot create a work folder"));
+    const QString emptyDocument
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
+    if (!QFileInfo::exists(emptyDocument))
+        return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
+
+    Document doc(workFolder.path(), 0, emptyDocument);
+    if (!load(doc, o.in, error))
+        return fail(error);
+    const int pages = doc.pageCount();
+    if (o.page > pages)
+        return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));
+    doc.CurPage = o.page - 1;
+
+    const QString temp = uniqueSiblingPath(o.out);
+    if (temp.isEmpty())
+        return fail(QStringLiteral("cannot write into the folder of %1").arg(o.out));
+    ExportOptions options;
+    options.page = o.page - 1;
+    options.zoom = o.zoom;
+    const StoreResult written = exporter->write(doc, options, temp);
+    if (!written) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("cannot write %1: %2").arg(o.out, written.message));
+    }
+    if (!replaceFile(temp, o.out)) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("cannot write %1").arg(o.out));
+    }
+    return 0;
+}
+
+} // namespace tunola::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The command line:  tunola -o OUT [--page N] [--zoom Z] IN  |  --help  |  --version
+// IN is a document (a database file) or a score text, recognised by content whatever its extension;
+// OUT's extension chooses the format (see Exporters.h). Runs without a display.
+namespace tunola::cli {
+
+// True when the arguments ask for command-line work (-o, --help or --version) rather than the editor.
+bool wantsCommandLine(const QStringList& args);
+// True when the command line will write output (and so needs fonts and painting: a GUI application
+// on the offscreen platform).
+bool needsPainting(const QStringList& args);
+
+// The usage text.
+QString usage();
+
+// Runs the command line. `args` includes the program name first. Returns the exit code: 0 done,
+// 1 failed (one line on `err`, no output file left behind), 2 bad arguments.
+int run(const QStringList& args, QTextStream& out, QTextStream& err);
+
+} // namespace tunola::cli

@@ -1,0 +1,46 @@
+#include "shell/cli/Exporters.h"
+
+#include "store/Document.h"
+#include "store/ScoreText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tunola::cli {
+
+const std::vector<Exporter>& exporters()
+{
+    static const std::vector<Exporter> table = {
+        { QStringLiteral("lfx"), QStringLiteral("document"), exportDocument },
+        { QStringLiteral("txt"), QStringLiteral("score text"), exportScoreText },
+    };
+    return table;
+}
+
+const Exporter* exporterFor(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    for (const Exporter& e : exporters()) {
+        if (e.extension == ext)
+            return &e;
+    }
+    return nullptr;
+}
+
+StoreResult exportDocument(Document& doc, const ExportOptions&, const QString& path)
+{
+    return doc.save(path);
+}
+
+StoreResult exportScoreText(Document& doc, const ExportOptions&, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return StoreResult::failure(QStringLiteral("cannot write ") + path);
+    const QByteArray bytes = DBtoTXT(doc).toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return StoreResult::failure(QStringLiteral("cannot write ") + path);
+    return StoreResult::success();
+}
+
+} // namespace tunola::cli

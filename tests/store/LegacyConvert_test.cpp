@@ -1,0 +1,309 @@
+// Rebuilding documents of older format versions: each fixture is an old document written with SQL
+// in the shape that version had (older ones lack columns and tables).
+#include "store_fixture.h"
+
+#include "store/DocSettings.h"
+#include "store/EmptyDocument.h"
+#include "store/LegacyConvert.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace tunola::test {
+namespace {
+
+    // Runs SQL on a new database file.
+    void writeDatabase(const QString& path, const QString& sql)
+    {
+        QFile::remove(path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+
+    QByteArray digest(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+    double digitHeight(const QString& fn, double fs)
+    {
+        return Document::measureText(QStringLiteral("1"), fn, fs, false, false).height();
+    }
+
+    // Header and records of the oldest form: no identity counter, no flags, no angle, no templates.
+    const char* const kVersion40 = R"sql(
+CREATE TABLE header (name TEXT, jiepai INTEGER, diao INTEGER, speed INTEGER, copyright TEXT,
+  picw REAL, pich REAL, sign TEXT, ver TEXT);
+CREATE TABLE mem (bh INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER, p INTEGER, x REAL, y REAL,
+  w REAL, h REAL, fn TEXT, fs REAL, fc INTEGER, fb INTEGER, fi INTEGER, bak TEXT, exp TEXT, datap TEXT);
+CREATE TABLE tract (t INTEGER, n TEXT, q INTEGER, v REAL);
+INSERT INTO header VALUES ('Old Song'||char(13,10)||'sub'||char(13,10), 21, 5, 96, 'Words',
+  11907, 16840, '0612abc', '4.0;True;');
+INSERT INTO mem VALUES (NULL, 1, 0, 100, 200, 9000, 700, 'LFMFont', 16, 255, 0, 0, 'JJ12',
+  '1,0,0,0,0,3|4|,', '1K2dd');
+INSERT INTO mem VALUES (NULL, 2, 0, 100, 900, 9000, 1200, 'Arial', 11, 0, 0, 0, NULL, NULL, 'la la');
+INSERT INTO mem VALUES (NULL, 3, 1, 50, 60, 70, 80, 'musicsignfsd', 12, 0, 1, 1, '', '0,', 'd');
+INSERT INTO mem VALUES (NULL, 4, 0, 0, 0, 10, 10, '', 0, 0, 0, 0, '', '0,', '|-5|3|');
+INSERT INTO tract VALUES (0, 'Piano', 0, 100);
+INSERT INTO tract VALUES (1, 'Flute', 73, 90);
+)sql";
+
+    const char* const kVersion45 = R"sql(
+CREATE TABLE header (name TEXT, jiepai INTEGER, diao INTEGER, speed INTEGER, copyright TEXT,
+  picw REAL, pich REAL, sign TEXT, ver TEXT);
+CREATE TABLE mem (bh INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER, p INTEGER, x REAL, y REAL,
+  w REAL, h REAL, fn TEXT, fs REAL, fc INTEGER, fb INTEGER, fi INTEGER, bak TEXT, exp TEXT,
+  note INTEGER, datap TEXT);
+INSERT INTO header VALUES ('T', 31, 0, 120, 'C', 11907, 16840, '1|0|', '4.5;');
+INSERT INTO mem VALUES (NULL, 3, 0, 0, 0, 10, 10, 'musicsignfsd', 12, 0, 0, 0, '', '0,', 1, 'd');
+INSERT INTO mem VALUES (NULL, 1, 0, 0, 0, 10, 10, 'musicsignfsd', 16, 0, 0, 0, 'JJ12', '0,0,0,0,0,3|4|,', 0, '5');
+)sql";
+
+    const char* const kVersion55 = R"sql(
+CREATE TABLE header (name TEXT, jiepai INTEGER, diao INTEGER, speed INTEGER, copyright TEXT,
+  picw REAL, pich REAL, sign TEXT, ver TEXT, nextonlyid INTEGER);
+CREATE TABLE mem (bh INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER, p INTEGER, x REAL, y REAL,
+  w REAL, h REAL, fn TEXT, fs REAL, fc INTEGER, fb INTEGER, fi INTEGER, bak TEXT, exp TEXT,
+  note INTEGER, angle INTEGER, onlyid INTEGER, datap TEXT);
+CREATE TABLE template (page INTEGER, templatename TEXT, templatedata TEXT);
+INSERT INTO header VALUES ('T', 31, 0, 120, 'C', 11907, 16840, '1|0|', '5.5;False;1;2;3;4;True;900;0.5;', 40);
+INSERT INTO mem VALUES (NULL, 1, 0, 0, 0, 10, 10, 'LFMFont', 16, 0, 0, 0, 'JJ', '0,', 1, 0, 7, '1K2dd');
+INSERT INTO mem VALUES (NULL, 3, 0, 0, 0, 10, 10, 'LFMFont', 12, 0, 0, 0, '', '0,', 0, 30, 7, 'Kd');
+INSERT INTO mem VALUES (NULL, 4, 0, 0, 0, 10, 10, '', 0, 0, 0, 0, '', '0,', 0, 0, -8, '|-8|7|');
+INSERT INTO template VALUES (0, 'first', 'X(1)=');
+INSERT INTO template VALUES (2, 'last', 'DATAP(2)=');
+)sql";
+
+    const char* const kVersion62 = R"sql(
+CREATE TABLE header (name TEXT, jiepai INTEGER, diao INTEGER, speed INTEGER, copyright TEXT,
+  picw REAL, pich REAL, sign TEXT, ver TEXT, nextonlyid INTEGER);
+CREATE TABLE mem (bh INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER, p INTEGER, x REAL, y REAL,
+  w REAL, h REAL, fn TEXT, fs REAL, fc INTEGER, fb INTEGER, fi INTEGER, bak TEXT, exp TEXT,
+  note INTEGER, angle INTEGER, onlyid INTEGER, datap TEXT, draw TEXT);
+CREATE TABLE template (page INTEGER, templatename TEXT, templatedata TEXT);
+CREATE TABLE tract (t INTEGER, n TEXT, q INTEGER, v REAL);
+INSERT INTO header VALUES ('New', 31, 3, 100, 'C', 11907, 16840, '1|0|', '6.2;True;1190;842;10716;15998;True;900;0.5;', 12);
+INSERT INTO mem VALUES (NULL, 1, 0, 0, 0, 10, 10, 'LFMFont', 16, 0, 0, 0, 'JJ', '1,1,2,,,5|,', 1, 15, 11, '1K2dd', 'L1');
+INSERT INTO mem VALUES (NULL, 4, 0, 0, 0, 10, 10, '', 0, 0, 0, 0, '', '0,', 0, 0, -12, '|-12|11|', '');
+INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
+)sql";
+
+    class LegacyConvertTest : public ::testing::Test {
+    protected:
+        void SetUp() override { ASSERT_TRUE(writeEmptyDocument(empty()).ok); }
+        QString empty() const { return m_dir.filePath(QStringLiteral("data.dat")); }
+        QString path(const QString& n) const { return m_dir.filePath(n); }
+
+        // Writes the old document, converts a working copy of it and opens the result.
+        void convert(const char* sql)
+        {
+            const QString user = path(QStringLiteral("user.lfm"));
+            writeDatabase(user, QString::fromUtf8(sql));
+            const QByteArray before = digest(user);
+            const QString work = path(QStringLiteral("0.tmp"));
+            ASSERT_TRUE(QFile::copy(user, work));
+            const StoreResult r = ChangDB(work, empty());
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(digest(user), before) << "the user's file was written";
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("changSrcdb.tmp"))));
+            EXPECT_FALSE(QFile::exists(path(QStringLiteral("changTardb.tmp"))));
+            db.setDatabaseName(work);
+            ASSERT_TRUE(db.select(Selection::header()));
+            ASSERT_FALSE(db.isEOF());
+        }
+
+        // The records of the converted document in record order.
+        std::vector<Record> records()
+        {
+            std::vector<Record> out;
+            if (db.select(Selection::allRecords()))
+                for (; !db.isEOF(); db.MoveNext())
+                    out.push_back(db.current());
+            return out;
+        }
+
+        QTemporaryDir m_dir;
+        clsDB db;
+    };
+
+    TEST_F(LegacyConvertTest, Version40RebuildsSignSpacingSignsAndDropsGroups)
+    {
+        convert(kVersion40);
+        // Old one-character settings become items; the second character 6 gives line base 6 - 4.
+        EXPECT_EQ(db.fieldText(QStringLiteral("sign")), QStringLiteral("0|6|1|2|a|b|c|"));
+        EXPECT_EQ(db.fieldText(QStringLiteral("ver")), QStringLiteral("6.2;True;"));
+        EXPECT_EQ(db.fieldInt(QStringLiteral("nextonlyid")), 1);
+        EXPECT_EQ(db.fieldText(QStringLiteral("name")), QStringLiteral("Old Song\r\nsub\r\n"));
+        EXPECT_EQ(db.fieldInt(QStringLiteral("jiepai")), 21);
+        EXPECT_EQ(db.fieldInt(QStringLiteral("diao")), 5);
+        EXPECT_EQ(db.fieldInt(QStringLiteral("speed")), 96);
+
+        const auto recs = records();
+        ASSERT_EQ(recs.size(), 3u) << "the group record is dropped";
+        const Record& line = recs[0];
+        EXPECT_TRUE(line.note);
+        // Below 4.1 item 5 is rebuilt from the tag even though it held a list: digits 1 and 2 with
+        // base 2 give heights x 3/9 and x 4/9 of "1", in pixels.
+        const double h = digitHeight(QStringLiteral("LFMFont"), 16);
+        const QString item5 = QStringLiteral("%1|%2|").arg(roundHalfEven(h * 3 / 9 / 15)).arg(roundHalfEven(h * 4 / 9 / 15));
+        EXPECT_EQ(line.exp, QStringLiteral("1,0,0,0,0,") + item5 + QStringLiteral(",,,,"));
+        EXPECT_EQ(line.datap, QStringLiteral("1\u00C0K\u00C12\u00C0dd\u00C1"));
+        EXPECT_EQ(line.angle, 0);
+        EXPECT_EQ(line.fc, 255);
+
+        const Record& lyric = recs[1];
+        EXPECT_EQ(lyric.bak, QStringLiteral("JJ"));
+        EXPECT_EQ(lyric.exp, QStringLiteral("0,,,,,,,,,"));
+        EXPECT_FALSE(lyric.note);
+
+        const Record& mark = recs[2];
+        EXPECT_EQ(mark.fn, QStringLiteral("LFMFont"));
+        EXPECT_FALSE(mark.note) << "the flag follows the font name before it was renamed";
+        EXPECT_TRUE(mark.fb && mark.fi);
+        EXPECT_EQ(mark.p, 1);
+        EXPECT_EQ(mark.datap, QStringLiteral("d")) << "only notation text is rewritten";
+
+        ASSERT_TRUE(db.select(Selection::tracks()));
+        ASSERT_EQ(db.RecordCount(), 2);
+        EXPECT_EQ(db.fieldText(QStringLiteral("n")), QStringLiteral("Piano"));
+        db.MoveNext();
+        EXPECT_EQ(db.fieldInt(QStringLiteral("q")), 73);
+        EXPECT_EQ(db.fieldDouble(QStringLiteral("v")), 90);
+
+        ASSERT_TRUE(db.select(Selection::templates()));
+        EXPECT_EQ(db.RecordCount(), 1) << "the empty document's template stays";
+    }
+
+    TEST_F(LegacyConvertTest, Version45KeepsSpacingListsAndJudgesFlagBySourceFont)
+    {
+        convert(kVersion45);
+        const auto recs = records();
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(recs[0].fn, QStringLiteral("LFMFont"));
+        EXPECT_FALSE(recs[0].note);
+        EXPECT_TRUE(recs[1].note) << "every notation line is notation text";
+        EXPECT_EQ(recs[1].exp, QStringLiteral("0,0,0,0,0,3|4|,,,,"));
+        EXPECT_EQ(recs[1].datap, QStringLiteral("5"));
+    }
+
+    TEST_F(LegacyConvertTest, Version55WrapsSignRunsAndTakesTheLastTemplate)
+    {
+        convert(kVersion55);
+        EXPECT_EQ(db.fieldText(QStringLiteral("ver")), QStringLiteral("6.2;False;1;2;3;4;True;900;0.5;"));
+        EXPECT_EQ(db.fieldInt(QStringLiteral("nextonlyid")), 1);
+        const auto recs = records();
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(recs[0].datap, QStringLiteral("1\u00C0K\u00C12\u00C0dd\u00C1"));
+        EXPECT_EQ(recs[0].onlyid, 0);
+        EXPECT_FALSE(recs[1].note);
+        EXPECT_EQ(recs[1].datap, QStringLiteral("Kd")) << "plain text keeps its letters";
+        EXPECT_EQ(recs[1].angle, 30);
+        ASSERT_TRUE(db.select(Selection::templates()));
+        ASSERT_EQ(db.RecordCount(), 1);
+        EXPECT_EQ(db.fieldInt(QStringLiteral("page")), 2);
+        EXPECT_EQ(db.fieldText(QStringLiteral("templatename")), QStringLiteral("last"));
+        EXPECT_EQ(db.fieldText(QStringLiteral("templatedata")), QStringLiteral("DATAP(2)="));
+    }
+
+    TEST_F(LegacyConvertTest, Version62PassesWithNormalisedParameters)
+    {
+        convert(kVersion62);
+        EXPECT_EQ(db.fieldText(QStringLiteral("ver")),
+            QStringLiteral("6.2;True;1190;842;10716;15998;True;900;0.5;"));
+        EXPECT_EQ(db.fieldInt(QStringLiteral("nextonlyid")), 12);
+        const auto recs = records();
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(recs[0].datap, QStringLiteral("1K2dd"));
+        EXPECT_EQ(recs[0].exp, QStringLiteral("1,1,2,,,5|,,,,"));
+        EXPECT_EQ(recs[0].onlyid, 11);
+        EXPECT_EQ(recs[0].angle, 15);
+        EXPECT_TRUE(recs[0].draw.isEmpty()) << "draw caches are rebuilt";
+        EXPECT_EQ(recs[1].t, LayerGroup);
+        EXPECT_EQ(recs[1].onlyid, -12);
+        ASSERT_TRUE(db.select(Selection::tracks()));
+        EXPECT_EQ(db.RecordCount(), 0);
+    }
+
+    TEST_F(LegacyConvertTest, RefusedVersionsLeaveTheEmptyDocument)
+    {
+        for (const char* ver : { "6.3;", "abc;", "" }) {
+            SCOPED_TRACE(ver);
+            const QString user = path(QStringLiteral("new.lfx"));
+            writeDatabase(user,
+                QString::fromUtf8(kVersion62).replace(QStringLiteral("'6.2;True;1190;842;10716;15998;True;900;0.5;'"),
+                    QStringLiteral("'%1'").arg(QString::fromLatin1(ver))));
+            const QString work = path(QStringLiteral("1.tmp"));
+            QFile::remove(work);
+            ASSERT_TRUE(QFile::copy(user, work));
+            EXPECT_FALSE(ChangDB(work, empty()).ok);
+            EXPECT_EQ(digest(work), digest(empty()));
+        }
+        // Not a database at all.
+        const QString junk = path(QStringLiteral("2.tmp"));
+        {
+            QFile f(junk);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("plain text, not a score");
+        }
+        EXPECT_FALSE(ChangDB(junk, empty()).ok);
+        EXPECT_EQ(digest(junk), digest(empty()));
+    }
+
+    TEST_F(LegacyConvertTest, DocumentOpenRunsTheConversionAndOpensEmptyOnRefusal)
+    {
+        Document doc(m_dir.path(), 5, empty());
+        doc.setConverter([](const QString& wc, const QString& e) { return ChangDB(wc, e); });
+        const QString old = path(QStringLiteral("old.lfm"));
+        writeDatabase(old, QString::fromUtf8(kVersion40));
+        ASSERT_TRUE(doc.openFile(old).ok);
+        EXPECT_EQ(doc.title(), QStringLiteral("Old Song"));
+        EXPECT_EQ(doc.pageCount(), 2);
+
+        const QString tooNew = path(QStringLiteral("new.lfx"));
+        writeDatabase(tooNew, QString::fromUtf8(kVersion62).replace(QStringLiteral("'6.2;True"), QStringLiteral("'6.3;True")));
+        EXPECT_FALSE(doc.openFile(tooNew).ok);
+        ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
+        EXPECT_EQ(doc.tempdata().RecordCount(), 0) << "the document opens empty";
+        EXPECT_EQ(doc.pageCount(), 1);
+    }
+
+    TEST(LegacyPieces, SignRunsAndOldSettings)
+    {
+        struct Case {
+            const char16_t* in;
+            const char16_t* out;
+        };
+        const Case cases[] = {
+            { u"1K2dd", u"1\u00C0K\u00C12\u00C0dd\u00C1" },
+            { u"\u00C0K\u00C1", u"\u00C0K\u00C1" }, // old markers are dropped and set again
+            { u"3 \u2555G", u"3 \u00C0\u2555G\u00C1" },
+            { u"123", u"123" },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(wrapSignRuns(QString::fromUtf16(c.in)), QString::fromUtf16(c.out));
+
+        int base = -1;
+        EXPECT_EQ(expandOldSign(QStringLiteral("13"), &base), QStringLiteral("1|3|"));
+        EXPECT_EQ(base, 3);
+        expandOldSign(QStringLiteral("1x"), &base);
+        EXPECT_EQ(base, 0);
+        EXPECT_EQ(expandOldSign(QString(50, u'0'), &base).count(u'|'), 41);
+
+        // A digit above 4 counts downwards from 4: 6 gives -2; other characters keep the value.
+        EXPECT_EQ(voiceSpacingFromTag(QStringLiteral("JJ6x"), true, 0, 450, 15), QStringLiteral("-7|-7|"));
+        EXPECT_EQ(voiceSpacingFromTag(QStringLiteral("JJ4"), false, 0, 300, 15), QStringLiteral("20|"));
+    }
+
+} // namespace
+} // namespace tunola::test
