@@ -268,8 +268,21 @@ namespace {
                 w += drawnWidth(toks[k]);
             return w;
         };
-        double x = firstBar >= 0 ? sx + L.preBarWidth[slot] - widthOf(0, firstBar)
-                                 : target - widthOf(0, prefixEnd);
+        // The first bar line stands in the middle of the gap between the notes before and after
+        // it (in its reserved room when nothing precedes it, at the right edge at the line end).
+        double firstBarLeft = 0;
+        if (firstBar >= 0) {
+            const double bw = barLineWidthPx(toks[firstBar].ch) * dc.twipsPerPixelX;
+            firstBarLeft = sx + L.preBarWidth[slot] + (L.barWidth[slot] - bw) / 2;
+            const double gapStart = L.barGapStart[slot];
+            if (gapStart >= 0 && cell.kind != CellKind::LineEnd) {
+                const double gapEnd = target - widthOf(firstBar + 1, prefixEnd);
+                const double centred = (gapStart + gapEnd) / 2 - bw / 2;
+                if (centred > gapStart && centred < firstBarLeft)
+                    firstBarLeft = centred;
+            }
+        }
+        double x = firstBar >= 0 ? firstBarLeft - widthOf(0, firstBar) : target - widthOf(0, prefixEnd);
 
         for (int k = 0; k < int(toks.size()); ++k) {
             const Token& t = toks[k];
@@ -313,7 +326,7 @@ namespace {
             case TokenKind::BarLine: {
                 endRun();
                 double bw = barLineWidthPx(t.ch) * dc.twipsPerPixelX;
-                double left = k == firstBar ? sx + L.preBarWidth[slot] + (L.barWidth[slot] - bw) / 2 : x;
+                double left = k == firstBar ? firstBarLeft : x;
                 barLineToken(t, cell, left);
                 x = left + bw;
                 if (k == lastBar)

@@ -180,6 +180,14 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     out.barCount.assign(voiceCount, 0);
     out.noteCount.assign(voiceCount, 0);
 
+    // Groups that stand before a bar line: their ink end is known once the slots are spaced.
+    struct BeforeBar {
+        int barSlot, noteSlot, voice;
+        double ink; // width of the note and its marks after it (no trailing spaces)
+        bool centred; // "┌"/"ν" glyphs are centred on their slot
+    };
+    std::vector<BeforeBar> beforeBars;
+
     // First pass: the width every group asks for.
     for (int v = 0; v < voiceCount; ++v) {
         const VoiceMetrics& m = out.voices[v];
@@ -187,6 +195,9 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
         double previousBar = -1; // width of the previous bar that held notes
         double currentBar = 0;
         double pendingPrefix = 0; // prefix of a "┌"/"ν" group, kept at its start slot
+        int lastNoteSlot = -1;
+        double lastInk = 0;
+        bool lastCentred = false;
         for (const Cell& c : grid.voices[v].cells) {
             if (c.slot < 0 || c.slot > N)
                 continue;
@@ -197,6 +208,9 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
             for (int k = 0; k < prefixEnd; ++k) {
                 const Token& t = toks[k];
                 if (t.kind == TokenKind::BarLine) {
+                    if (lastNoteSlot >= 0 && c.kind != CellKind::LineEnd)
+                        beforeBars.push_back({ c.slot, lastNoteSlot, v, lastInk, lastCentred });
+                    lastNoteSlot = -1;
                     out.preBarWidth[c.slot] = std::max(out.preBarWidth[c.slot], g);
                     double bw = barLineWidthPx(t.ch) * tpp;
                     out.barWidth[c.slot] = std::max(out.barWidth[c.slot], bw);
@@ -231,7 +245,16 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
                 minimum = std::max(noteWidthSetting(dc.settings, c.baseValue) * m.u * c.tupletFactor, m.u);
             }
             pendingPrefix = 0;
-            double w = g + afterWidth(gw, m, toks, ni + 1, tpp) + minimum;
+            const double after = afterWidth(gw, m, toks, ni + 1, tpp);
+            {
+                double trailing = 0;
+                for (int k = int(toks.size()) - 1; k > ni && toks[k].kind == TokenKind::Space; --k)
+                    trailing += tokenWidth(gw, m, toks[k], tpp);
+                lastNoteSlot = c.slot;
+                lastInk = tokenWidth(gw, m, toks[ni], tpp) + after - trailing;
+                lastCentred = c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
+            }
+            double w = g + after + minimum;
             const int index = out.noteCount[v]++;
             if (v == 0 && index < int(lyricWidths.size()) && lyricWidths[index] > minimum)
                 w += lyricWidths[index] - minimum;
@@ -296,6 +319,12 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     out.slotX.assign(slots, out.x0);
     for (int k = 1; k <= N; ++k)
         out.slotX[k] = out.slotX[k - 1] + slotWidth[k - 1];
+
+    out.barGapStart.assign(slots, -1);
+    for (const BeforeBar& b : beforeBars) {
+        double end = b.centred ? out.slotX[b.noteSlot] + b.ink / 2 : out.noteX(b.noteSlot, b.voice) + b.ink;
+        out.barGapStart[b.barSlot] = std::max(out.barGapStart[b.barSlot], end);
+    }
     return grid.ok;
 }
 

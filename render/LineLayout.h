@@ -59,6 +59,9 @@ struct LineLayout {
     std::vector<double> preBarWidth; // largest width of the marks before a bar line at the slot
     std::vector<double> digitWidth; // largest digit width of the voices with a group at the slot
     std::vector<double> slotX;
+    // Where the ink of the groups before a bar line ends (largest over the voices), -1 where no
+    // bar line follows a note: bar lines are centred in the gap between that and the next note.
+    std::vector<double> barGapStart;
     std::vector<int> barCount; // counted bar lines per voice
     std::vector<int> noteCount; // note groups per voice
 
