@@ -222,7 +222,8 @@ QString expandOldSign(const QString& sign, int* lineBase)
     return out;
 }
 
-QString voiceSpacingFromTag(const QString& bak, bool noteLine, int lineBase, double digitHeight, double twipsPerPixel)
+QString voiceSpacingFromTag(
+    const QString& bak, bool noteLine, int lineBase, double digitHeight, double twipsPerPixel)
 {
     QString out;
     int d = 0;

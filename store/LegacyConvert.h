@@ -41,6 +41,7 @@ QString expandOldSign(const QString& sign, int* lineBase);
 
 // Item 5 of `exp` rebuilt from the tag's characters from the third on: one value per character,
 // each followed by "|", in pixels. `digitHeight` is the height of "1" in twips.
-QString voiceSpacingFromTag(const QString& bak, bool noteLine, int lineBase, double digitHeight, double twipsPerPixel);
+QString voiceSpacingFromTag(
+    const QString& bak, bool noteLine, int lineBase, double digitHeight, double twipsPerPixel);
 
 } // namespace tunola

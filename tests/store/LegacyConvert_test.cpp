@@ -5,6 +5,7 @@
 #include "store/DocSettings.h"
 #include "store/EmptyDocument.h"
 #include "store/LegacyConvert.h"
+#include "store/Numbers.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -156,7 +157,8 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
         // Below 4.1 item 5 is rebuilt from the tag even though it held a list: digits 1 and 2 with
         // base 2 give heights x 3/9 and x 4/9 of "1", in pixels.
         const double h = digitHeight(QStringLiteral("LFMFont"), 16);
-        const QString item5 = QStringLiteral("%1|%2|").arg(roundHalfEven(h * 3 / 9 / 15)).arg(roundHalfEven(h * 4 / 9 / 15));
+        const QString item5
+            = QStringLiteral("%1|%2|").arg(roundHalfEven(h * 3 / 9 / 15)).arg(roundHalfEven(h * 4 / 9 / 15));
         EXPECT_EQ(line.exp, QStringLiteral("1,0,0,0,0,") + item5 + QStringLiteral(",,,,"));
         EXPECT_EQ(line.datap, QStringLiteral("1\u00C0K\u00C12\u00C0dd\u00C1"));
         EXPECT_EQ(line.angle, 0);
@@ -241,8 +243,9 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
             SCOPED_TRACE(ver);
             const QString user = path(QStringLiteral("new.lfx"));
             writeDatabase(user,
-                QString::fromUtf8(kVersion62).replace(QStringLiteral("'6.2;True;1190;842;10716;15998;True;900;0.5;'"),
-                    QStringLiteral("'%1'").arg(QString::fromLatin1(ver))));
+                QString::fromUtf8(kVersion62)
+                    .replace(QStringLiteral("'6.2;True;1190;842;10716;15998;True;900;0.5;'"),
+                        QStringLiteral("'%1'").arg(QString::fromLatin1(ver))));
             const QString work = path(QStringLiteral("1.tmp"));
             QFile::remove(work);
             ASSERT_TRUE(QFile::copy(user, work));
@@ -271,7 +274,8 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
         EXPECT_EQ(doc.pageCount(), 2);
 
         const QString tooNew = path(QStringLiteral("new.lfx"));
-        writeDatabase(tooNew, QString::fromUtf8(kVersion62).replace(QStringLiteral("'6.2;True"), QStringLiteral("'6.3;True")));
+        writeDatabase(tooNew,
+            QString::fromUtf8(kVersion62).replace(QStringLiteral("'6.2;True"), QStringLiteral("'6.3;True")));
         EXPECT_FALSE(doc.openFile(tooNew).ok);
         ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
         EXPECT_EQ(doc.tempdata().RecordCount(), 0) << "the document opens empty";

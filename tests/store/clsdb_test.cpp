@@ -156,13 +156,15 @@ TEST(ClsDB, SelectionsMatchTheirRows)
     EXPECT_EQ(rows(Selection::noteLinesOnPage(0)), QList<int> { note });
     EXPECT_EQ(rows(Selection::groups()), QList<int> { group });
     EXPECT_EQ(rows(Selection::noteAndWordLayers()).mid(2, 1), QList<int> { page1 }) << "by y across pages";
-    EXPECT_EQ(rows(Selection::layerOnPageYLess(1, 0, 1000.5)), (QList<int> { note, bc0 })) << "by y descending";
+    EXPECT_EQ(rows(Selection::layerOnPageYLess(1, 0, 1000.5)), (QList<int> { note, bc0 }))
+        << "by y descending";
     EXPECT_EQ(rows(Selection::layerOnPageYLess(1, 0, 1000)), QList<int> { bc0 });
     EXPECT_EQ(rows(Selection::pageYGreater(0, 100)), (QList<int> { note, word }));
     EXPECT_EQ(rows(Selection::pageYBetween(0, 100, 1400)), QList<int> { note });
     EXPECT_EQ(rows(Selection::pagesFrom(1)).size(), 3);
     // Centre of `note` is (2550, 1150): bounds are inclusive.
-    EXPECT_EQ(rows(Selection::centreInRect(0, QRectF(QPointF(2550, 1150), QPointF(3000, 3000)))), QList<int> { note });
+    EXPECT_EQ(rows(Selection::centreInRect(0, QRectF(QPointF(2550, 1150), QPointF(3000, 3000)))),
+        QList<int> { note });
     EXPECT_EQ(rows(Selection::centreInRect(0, QRectF(QPointF(2551, 0), QPointF(3000, 3000)))), QList<int> {});
     ASSERT_TRUE(db.select(Selection::allRecords(Selection::Order::ByPageDescending)));
     EXPECT_EQ(db.fieldInt(QStringLiteral("p")), 1);

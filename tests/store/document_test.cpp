@@ -3,11 +3,11 @@
 #include "store/Numbers.h"
 #include "store_fixture.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tunola;
 using tunola::test::addBox;
@@ -71,10 +71,12 @@ TEST(Document, AddSomething2PlacesByEdges)
 {
     TempDocument td;
     Document& d = td.doc();
-    EXPECT_EQ(d.addSomething2(QString(), QStringLiteral("Sans"), 11, false, false, 10, 10, 0, 0, 0, 0, {}, {}), 0)
+    EXPECT_EQ(
+        d.addSomething2(QString(), QStringLiteral("Sans"), 11, false, false, 10, 10, 0, 0, 0, 0, {}, {}), 0)
         << "empty text inserts nothing";
 
-    const QSizeF extent = Document::measureText(QStringLiteral("Song"), QStringLiteral("Sans"), 20, false, false);
+    const QSizeF extent
+        = Document::measureText(QStringLiteral("Song"), QStringLiteral("Sans"), 20, false, false);
     ASSERT_GT(extent.width(), 0);
     ASSERT_GT(extent.height(), 0);
 
@@ -92,8 +94,8 @@ TEST(Document, AddSomething2PlacesByEdges)
         { 500, -5000, 0, 1000, 500, 4000, ew, 1000 }, // bottom edge at 5000
     };
     for (const Case& c : cases) {
-        const int bh = d.addSomething2(QStringLiteral("Song"), QStringLiteral("Sans"), 20, false, false, c.x, c.y, c.w,
-            c.h, 0, 0, QStringLiteral("YM"), QStringLiteral("0,"), 0x0000FF);
+        const int bh = d.addSomething2(QStringLiteral("Song"), QStringLiteral("Sans"), 20, false, false, c.x,
+            c.y, c.w, c.h, 0, 0, QStringLiteral("YM"), QStringLiteral("0,"), 0x0000FF);
         ASSERT_GT(bh, 0);
         const Record r = recordOf(d, bh);
         SCOPED_TRACE(testing::Message() << "x=" << c.x << " y=" << c.y);
@@ -212,7 +214,8 @@ TEST(Document, SaveIsAtomicAndReopens)
     if (::geteuid() != 0)
         EXPECT_EQ(other.tempdata().current().datap, QStringLiteral("first"));
     EXPECT_TRUE(QFileInfo::exists(td.path(QStringLiteral("1.tmp"))));
-    const QStringList leftovers = QDir(td.folder()).entryList({ QStringLiteral(".song.lfx.*") }, QDir::Hidden | QDir::Files);
+    const QStringList leftovers
+        = QDir(td.folder()).entryList({ QStringLiteral(".song.lfx.*") }, QDir::Hidden | QDir::Files);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
 }
 

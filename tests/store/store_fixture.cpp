@@ -27,7 +27,8 @@ namespace {
     private:
         std::unique_ptr<QGuiApplication> m_app;
     };
-    [[maybe_unused]] ::testing::Environment* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+    [[maybe_unused]] ::testing::Environment* const kGui
+        = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 } // namespace
 
 TempDocument::TempDocument()

@@ -24,6 +24,7 @@ private:
 };
 
 // Adds a plain record with the given layer, page and box (edges); returns its number.
-int addBox(Document& doc, int t, int p, float x, float y, float w, float h, const QString& datap = QStringLiteral("r"));
+int addBox(Document& doc, int t, int p, float x, float y, float w, float h,
+    const QString& datap = QStringLiteral("r"));
 
 } // namespace tunola::test
