@@ -1,0 +1,65 @@
+#pragma once
+
+#include "render/Canvas.h"
+
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The graphic marks a page carries besides notes and text: hairpins, note-length lines, vertical
+// bars, wavy lines, brackets and braces, and the table that maps a mark record's text (">keyword")
+// to its drawing. All drawing goes through the primitives, so marks are recorded and exported like
+// everything else. Positions in twips; (x, y) top left and (w, h) right and bottom edges.
+namespace tunola {
+
+class DrawContext;
+struct Record;
+
+// `JianRuoQiang`: hairpins. Kind 1 crescendo, 2 diminuendo, 3 crescendo with an open start, 4
+// diminuendo with an open end; other kinds draw nothing.
+void JianRuoQiang(DrawContext& dc, double x, double y, double w, double h, int kind);
+// `zhixian`: one, two or three horizontal note-length lines (kind 1..3) across the box.
+void zhixian(DrawContext& dc, double x, double y, double w, double h, int kind);
+// `ShuXian`: a vertical bar at x from y1 down to y2 (taken whole).
+void ShuXian(DrawContext& dc, double x, double y1, double y2);
+// `BoLangXian`: a wavy line tiled from the glyphs of "LFss": kind 1 horizontal ("s"), 2 vertical ("t").
+void BoLangXian(DrawContext& dc, double x, double y, double w, double h, int kind);
+
+// A voice of a note record as the bracket beside a braced system needs it.
+struct BracketVoice {
+    double top = 0; // twips
+    double textHeight = 0; // height of "1" in the voice's font, twips
+};
+
+// `printline`: the bracket or brace left of a system at x, from y2 over the length `length` (so its
+// bottom is y2 + length). Kind 1 square bracket from the "[" and "]" ends of "LFSS2" joined by a
+// thick stroke, kind 2 the stretched brace "{"; other kinds draw no bracket. Mode > 0 adds the thin
+// line beside it from y; mode 2 (note lines only) adds the voice markers of `voices`.
+void printline(DrawContext& dc, double x, double y, double y2, double length, int mode, int kind,
+    const std::vector<BracketVoice>& voices = {});
+
+// The mark records: what the Insert menu places, with the caption key of its command and the size
+// it is given on insertion (twips; 0 x 0 = sized by whoever places it).
+struct MarkKind {
+    QString text; // record text, ">" + keyword
+    QString captionKey;
+    QSizeF insertSize;
+};
+const std::vector<MarkKind>& markKinds();
+
+// Whether a text line is one of the mark keywords drawn by drawMark (pictures excluded).
+bool isMarkText(const QString& line);
+
+// Draws the mark whose text is `line` in the box of `record` with the record's colour. False when
+// `line` is no mark keyword (the caller then draws it as text). Pictures are drawn elsewhere.
+bool drawMark(DrawContext& dc, const Record& record, const QString& line);
+
+// Dynamics are plain text records of one letter of "LFSS2" at size 14.
+inline constexpr double kDynamicsFontSize = 14;
+// The letter for "ppp" ... "fff"; nullopt for any other name.
+std::optional<QChar> dynamicLetter(const QString& name);
+// The dynamics names in menu order, "ppp" to "fff".
+const std::vector<QString>& dynamicNames();
+
+} // namespace tunola

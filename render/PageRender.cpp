@@ -1,0 +1,229 @@
+#include "render/PageRender.h"
+
+#include "render/BarNumbers.h"
+#include "render/DrawContext.h"
+#include "render/MarksRender.h"
+#include "render/Primitives.h"
+#include "render/Replay.h"
+#include "store/Document.h"
+
+#include <QPainter>
+#include <cmath>
+#include <vector>
+
+namespace tunola {
+
+namespace {
+
+    constexpr Colour kGridColour = 13816789; // light grey
+    constexpr Colour kFrameColour = 16744576; // light blue
+
+    // Clear, grid and frame: drawn on the surface itself, so neither recorded nor exported.
+    void drawBackground(QPainter& p, const DrawContext& dc, const PageView& view, const QRectF& frame,
+        double picw, double pich)
+    {
+        const double zx = dc.zoomX, zy = dc.zoomY;
+        const double pw = picw * zx / dc.twipsPerPixelX;
+        const double ph = pich * zy / dc.twipsPerPixelY;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRectF(0, 0, pw, ph), Qt::white);
+        if (view.showGrid) {
+            p.setPen(QPen(toQColor(kGridColour), 0));
+            const double sx = view.gridX * zx / dc.twipsPerPixelX;
+            const double sy = view.gridY * zy / dc.twipsPerPixelY;
+            if (sy > 0.5) {
+                for (double y = sy; y < ph; y += sy)
+                    p.drawLine(QPointF(0, y), QPointF(pw, y));
+            }
+            if (sx > 0.5) {
+                for (double x = sx; x < pw; x += sx)
+                    p.drawLine(QPointF(x, 0), QPointF(x, ph));
+            }
+        }
+        if (view.showFrame) {
+            p.setPen(QPen(toQColor(kFrameColour), 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(
+                QPointF(frame.left() * zx / dc.twipsPerPixelX - 1, frame.top() * zy / dc.twipsPerPixelY - 1),
+                QPointF(frame.right() * zx / dc.twipsPerPixelX + 1,
+                    frame.bottom() * zy / dc.twipsPerPixelY + 1)));
+        }
+        p.restore();
+    }
+
+    bool saveRecord(Document& doc, const Record& r)
+    {
+        clsDB& db = doc.tempdata();
+        if (!db.select(Selection::byBh(r.bh)) || db.isEOF())
+            return false;
+        db.setField(QStringLiteral("x"), r.x);
+        db.setField(QStringLiteral("w"), r.w);
+        db.setField(QStringLiteral("h"), r.h);
+        db.setField(QStringLiteral("draw"), r.draw);
+        return db.Update();
+    }
+
+} // namespace
+
+LineResult drawNoteTextPlainly(DrawContext& dc, const Record& r, const LineEnv&)
+{
+    LineResult out;
+    dc.visibility = 1;
+    dc.fontStyle = (r.fb ? 1 : 0) + (r.fi ? 2 : 0);
+    double y = r.y;
+    for (const QString& voice : r.datap.split(QStringLiteral("\r\n"))) {
+        DrawAntiAliasText(dc, voice, r.x, y, 1, 1, r.fn, r.fs, r.fc);
+        y += measureTextPixels(dc, QStringLiteral("1"), r.fn, r.fs).height() * dc.twipsPerPixelY;
+    }
+    out.bottom = y;
+    return out;
+}
+
+NoteLineRenderer defaultNoteLineRenderer() { return drawNoteTextPlainly; }
+
+QRectF pageFrame(const DocSettings& s, double picw, double pich, int page)
+{
+    const double leftSetting = std::nearbyint(s.leftMarginMm * kTwipsPerMm);
+    const double rightSetting = std::nearbyint(s.rightMarginMm * kTwipsPerMm);
+    double left = leftSetting;
+    double right = picw - rightSetting;
+    if (s.evenOddPage != 0 && page % 2 == 1) {
+        left = rightSetting;
+        right = picw - leftSetting;
+    }
+    double top = s.frameTop, bottom = s.frameBottom;
+    if (bottom <= top) {
+        top = std::nearbyint(pich * 0.05);
+        bottom = std::nearbyint(pich * 0.95);
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
+{
+    PageResult result;
+    const int page = view.page;
+    const double picw = doc.picw(), pich = doc.pich();
+    result.viewSize = QSize(int(std::nearbyint(picw * dc.zoomX / dc.twipsPerPixelX)),
+        int(std::nearbyint(pich * dc.zoomY / dc.twipsPerPixelY)));
+    result.frame = pageFrame(doc.settings(), picw, pich, page);
+
+    // Bars before this page come from the stored counts of the earlier pages.
+    const PageBars before = doc.GetCurBars(page);
+    if (!before.fontName.isEmpty())
+        dc.settings.bnFontName = before.fontName;
+    if (before.fontSize > 0)
+        dc.settings.bnFontSize = int(std::nearbyint(before.fontSize));
+    const int firstBar = before.barsBefore + 1;
+    int running = firstBar;
+    result.firstBar = firstBar;
+
+    std::vector<Record> records;
+    clsDB& db = doc.tempdata();
+    if (db.select(Selection::page(page))) {
+        for (; !db.isEOF(); db.MoveNext())
+            records.push_back(db.current());
+    } else {
+        result.ok = false;
+        result.error = db.lastError();
+    }
+
+    const bool screen = dc.target() == DrawTarget::Screen;
+    if (screen && view.direct)
+        drawBackground(*view.direct, dc, view, result.frame, picw, pich);
+    if (records.empty())
+        return result;
+
+    clsDB::Transaction tx(db);
+    std::vector<VoicePlacement> lastVoices; // of the note record laid out last on this page
+    std::vector<bool> dirty(records.size(), false);
+    MarksEnv marksEnv;
+    marksEnv.voices = &lastVoices;
+    marksEnv.programFolder = view.programFolder;
+    marksEnv.startPage = doc.settings().firstPageNumber;
+    marksEnv.page = page;
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        Record& r = records[i];
+        const bool barCount = r.bak == QLatin1String("BC");
+        // Hidden note records still count: hiding a layer must not renumber the bars after it.
+        int bars = 0;
+        if (r.note && !barCount) {
+            bars = GetStrBar(r.datap, r.exp);
+            dc.firstBar = bars > 0 ? running : -1;
+            running += bars;
+        }
+        const bool shown
+            = !barCount && !r.datap.isEmpty() && r.t >= 0 && r.t < kLayerCount && view.layers[r.t];
+        if (shown) {
+            dc.recordAngle = r.angle;
+            dc.centreX = (r.x + r.w) / 2 / dc.twipsPerPixelX;
+            dc.centreY = (r.y + r.h) / 2 / dc.twipsPerPixelY;
+            if (!r.draw.isEmpty()) {
+                dc.setRecording(false);
+                dc.visibility = 1;
+                DrawStrItems(dc, r.draw);
+                ++result.replayed;
+            } else {
+                dc.startRecording();
+                if (r.note) {
+                    LineEnv env;
+                    for (size_t j = i + 1; j < records.size(); ++j)
+                        env.following.push_back(&records[j]);
+                    env.staff = view.staffRenderer;
+                    env.showRowNumbers = view.showRowNumbers && screen;
+                    env.barNumberBorder = before.border ? 1 : 0;
+                    const LineResult line = view.noteRenderer ? view.noteRenderer(dc, r, env) : LineResult {};
+                    // A line that failed part-way keeps what it drew; the page goes on.
+                    if (line.bottom > r.y)
+                        r.h = float(line.bottom);
+                    lastVoices = line.voices;
+                    for (int bh : line.lyricRecords) {
+                        for (size_t j = i + 1; j < records.size(); ++j) {
+                            if (records[j].bh == bh && !records[j].draw.isEmpty()) {
+                                records[j].draw.clear();
+                                dirty[j] = true;
+                            }
+                        }
+                    }
+                } else {
+                    TxtToPic2(dc, r, marksEnv);
+                }
+                const QString drawn = dc.stopRecording();
+                if (!drawn.isEmpty())
+                    r.draw = drawn;
+                dirty[i] = true;
+                dc.visibility = 1;
+                ++result.laidOut;
+            }
+        }
+        if (dirty[i] && !saveRecord(doc, r)) {
+            result.ok = false;
+            result.error = db.lastError();
+        }
+        if (view.reportBox)
+            view.reportBox(RecordBox { r.bh, r.x, r.y, r.w, r.h, r.angle, r.p });
+    }
+
+    result.bars = running - firstBar;
+    if (!doc.UpdatePageBar(page, result.bars, before.border)) {
+        result.ok = false;
+        result.error = db.lastError();
+    }
+    tx.commit();
+    if (view.drawSelectionHandles)
+        view.drawSelectionHandles();
+    dc.recordAngle = 0;
+    dc.firstBar = -1;
+    return result;
+}
+
+bool clearPageNumberDraws(Document& doc, int page)
+{
+    clsDB& db = doc.tempdata();
+    return db.select(Selection::pageNumberOnPage(page))
+        && db.setFieldSelected(QStringLiteral("draw"), QStringLiteral(""));
+}
+
+} // namespace tunola

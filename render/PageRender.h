@@ -1,0 +1,91 @@
+#pragma once
+
+#include "render/JianPuLine.h"
+#include "store/DocSettings.h"
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QPainter;
+
+// `printdata`: draws one page of a document. Records are visited top to bottom; a record with a draw
+// list is replayed, any other is laid out with recording on and its draw list stored back, so a
+// page is laid out once and replayed afterwards. Bar numbers run on across pages through the
+// per-page bar counts.
+namespace tunola {
+
+class Document;
+class DrawContext;
+
+// The layers of the layer list, indexed by record type `t`.
+inline constexpr int kLayerCount = 5;
+using LayerSelection = std::array<bool, kLayerCount>;
+// At start-up every layer but "GroupPart" is shown.
+inline constexpr LayerSelection kDefaultLayers = { true, true, true, true, false };
+
+// Where a record stands, for the selection bookkeeping (selected records follow their new geometry).
+struct RecordBox {
+    int bh = 0;
+    double x = 0, y = 0, w = 0, h = 0;
+    int angle = 0;
+    int page = 0;
+};
+
+// Lays out a note record: the line renderer's entry point by default.
+using NoteLineRenderer = std::function<LineResult(DrawContext&, const Record&, const LineEnv&)>;
+
+// The line renderer's entry point, or the plain drawing of the note text while it is missing.
+NoteLineRenderer defaultNoteLineRenderer();
+
+// Draws a note record's text line by line in its own font: what a note record looks like when no
+// line renderer is at hand.
+LineResult drawNoteTextPlainly(DrawContext& dc, const Record& record, const LineEnv& env);
+
+struct PageView {
+    int page = 0; // the page shown, or the page an export names
+    LayerSelection layers = kDefaultLayers;
+    bool showGrid = false; // View "ShowGrid"
+    bool showFrame = true; // View "ShowFrame"
+    double gridX = 200, gridY = 200; // grid spacing, twips
+    bool showRowNumbers = false; // View "ShowRowNum"
+    QString programFolder; // picture folders
+    // The surface itself, for what is never recorded nor exported: clearing, grid and frame. Null
+    // for exports and for views that paint their own background.
+    QPainter* direct = nullptr;
+
+    NoteLineRenderer noteRenderer = defaultNoteLineRenderer();
+    // Hook for the staff notation of voices shown as staff; without one they are drawn numbered.
+    StaffVoiceRenderer* staffRenderer = nullptr;
+
+    std::function<void(const RecordBox&)> reportBox; // every record of the page, skipped ones too
+    std::function<void()> drawSelectionHandles; // after a page that was drawn completely
+};
+
+struct PageResult {
+    bool ok = true;
+    QString error;
+    QSize viewSize; // page size x zoom, pixels
+    int firstBar = 1; // F0: number of the page's first bar
+    int bars = 0; // bars on the page
+    int laidOut = 0; // records rendered (no draw list)
+    int replayed = 0; // records replayed from their draw lists
+    QRectF frame; // page frame, twips
+};
+
+// The page frame (margins) in twips. With "EvenOddPage" on, every second page (odd index) swaps the
+// left and right margins.
+QRectF pageFrame(const DocSettings& s, double picw, double pich, int page);
+
+// `printdata`: draws page `view.page` of `doc` on the context's target. The context's zoom, target
+// and settings are the caller's; the bar-number font and border of the page's bar-count record are
+// loaded into the context's settings.
+PageResult printdata(Document& doc, DrawContext& dc, const PageView& view);
+
+// Before another page is shown: its page-number records are laid out again, since their text
+// depends on the page.
+bool clearPageNumberDraws(Document& doc, int page);
+
+} // namespace tunola

@@ -1,0 +1,320 @@
+#include "PageTestSupport.h"
+#include "render/BarNumbers.h"
+#include "render/PageRender.h"
+#include "render/Primitives.h"
+#include "render/Zoom.h"
+
+#include <QPainter>
+#include <map>
+
+namespace tunola::test {
+namespace {
+
+    // Two closed bars per record.
+    const QString kTwoBars = QStringLiteral("1 2 3 4/5 6 7 1/");
+
+    // A note renderer that remembers the first bar each record was given and draws one line, so
+    // that the record gets a draw list.
+    struct NoteSpy {
+        std::map<int, int> firstBar; // bh -> F
+        int calls = 0;
+        NoteLineRenderer renderer()
+        {
+            return [this](DrawContext& dc, const Record& r, const LineEnv&) {
+                ++calls;
+                firstBar[r.bh] = dc.firstBar;
+                DrawLine(dc, r.x, r.y, r.w, r.y, 0);
+                LineResult out;
+                out.bottom = r.y + 300;
+                return out;
+            };
+        }
+    };
+
+    PageView viewOf(int page, NoteSpy& spy)
+    {
+        PageView v;
+        v.page = page;
+        v.noteRenderer = spy.renderer();
+        return v;
+    }
+
+    TEST(GetStrBar, CountsClosedBarsOfTheBusiestVoice)
+    {
+        struct Case {
+            const char16_t* text;
+            const char* exp;
+            int bars;
+        } cases[] = {
+            { u"1 2 3 4/5 6 7 1/", "0,", 2 },
+            { u"1 2/3 4", "0,", 1 }, // the open bar does not count
+            { u"1//2/", "0,", 2 }, // a bar line right after another counts nothing
+            { u"/1/", "0,", 1 },
+            { u"1/2/3/\r\n1/", "0,", 3 }, // parallel voices count once
+            { u"1\r\n/2/", "0,", 2 }, // the note seen on the line above closes this line's first bar
+            { u"1 2/3 4\"", "", 2 }, // final bar line; empty exp reads as "0,"
+            { u"1€2€", "0,", 2 }, // the invisible bar line counts
+            { u"1 2/3 4/", "0,0", 0 },
+            { u"", "0,", 0 },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(GetStrBar(QString::fromUtf16(c.text), QString::fromLatin1(c.exp)), c.bars)
+                << QString::fromUtf16(c.text).toStdString() << " exp " << c.exp;
+    }
+
+    TEST(PageRender, BarNumbersContinueOnPageTwoWhetherOrNotPageOneWasDrawn)
+    {
+        for (bool drawFirst : { false, true }) {
+            PageDocument d;
+            d.addNote(0, 1000, kTwoBars);
+            d.addNote(0, 2000, kTwoBars);
+            const int second = d.addNote(1, 1000, kTwoBars);
+            ASSERT_TRUE(CountBar(*d.doc));
+            NoteSpy spy;
+            DrawContext dc;
+            if (drawFirst)
+                EXPECT_EQ(printdata(*d.doc, dc, viewOf(0, spy)).bars, 4);
+            const PageResult r = printdata(*d.doc, dc, viewOf(1, spy));
+            EXPECT_EQ(r.firstBar, 5) << "page 1 drawn first: " << drawFirst;
+            EXPECT_EQ(spy.firstBar[second], 5);
+            EXPECT_EQ(r.bars, 2);
+        }
+    }
+
+    TEST(PageRender, DrawingAPageStoresItsBarCountForTheNextPage)
+    {
+        PageDocument d;
+        d.addNote(0, 1000, kTwoBars);
+        const int later = d.addNote(1, 1000, kTwoBars);
+        NoteSpy spy;
+        DrawContext dc;
+        printdata(*d.doc, dc, viewOf(0, spy)); // no CountBar: the drawing writes the count
+        printdata(*d.doc, dc, viewOf(1, spy));
+        EXPECT_EQ(spy.firstBar[later], 3);
+    }
+
+    TEST(PageRender, UncountedRecordAddsNoBarsAndShowsNone)
+    {
+        PageDocument d;
+        const int a = d.addNote(0, 1000, kTwoBars);
+        const int b = d.addNote(0, 2000, kTwoBars, QStringLiteral("0,0"));
+        const int c = d.addNote(0, 3000, kTwoBars);
+        NoteSpy spy;
+        DrawContext dc;
+        const PageResult r = printdata(*d.doc, dc, viewOf(0, spy));
+        EXPECT_EQ(spy.firstBar[a], 1);
+        EXPECT_EQ(spy.firstBar[b], -1);
+        EXPECT_EQ(spy.firstBar[c], 3);
+        EXPECT_EQ(r.bars, 4);
+        EXPECT_EQ(GetPageBar(*d.doc, 0), 4);
+    }
+
+    TEST(PageRender, LaysOutOnceThenReplaysAndHiddenNoteLinesComeBackWithoutLayout)
+    {
+        PageDocument d;
+        const int note = d.addNote(0, 1000, kTwoBars);
+        d.add(LayerTitle, 0, 1000, 300, 5000, 600, QStringLiteral("Title"));
+        NoteSpy spy;
+        DrawContext dc;
+        PageView view = viewOf(0, spy);
+
+        PageResult r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.laidOut, 2);
+        EXPECT_EQ(spy.calls, 1);
+        EXPECT_TRUE(d.record(note).draw.startsWith(QLatin1String("DL<p>")));
+        EXPECT_FLOAT_EQ(d.record(note).h, 1300); // the renderer's bottom is stored
+
+        view.layers[LayerNote] = false;
+        r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.replayed, 1); // the title only
+        EXPECT_EQ(r.bars, 2); // a hidden layer still counts
+
+        view.layers[LayerNote] = true;
+        r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.laidOut, 0);
+        EXPECT_EQ(r.replayed, 2);
+        EXPECT_EQ(spy.calls, 1);
+    }
+
+    TEST(PageRender, HiddenLayerDrawsNothingOfIt)
+    {
+        PageDocument d;
+        d.add(LayerTitle, 0, 1000, 1000, 5000, 1400, QStringLiteral("Title"));
+        Page page(900, 1200);
+        PageView view;
+        view.layers = { false, true, true, true, false };
+        printdata(*d.doc, page.dc, view);
+        EXPECT_EQ(inkPixels(page.finish()), 0);
+    }
+
+    TEST(PageRender, FailingRecordKeepsWhatItRecorded)
+    {
+        PageDocument d;
+        const int note = d.addNote(0, 1000, kTwoBars);
+        PageView view;
+        view.noteRenderer = [](DrawContext& dc, const Record& r, const LineEnv&) {
+            DrawLine(dc, r.x, r.y, r.w, r.y, 0);
+            LineResult out;
+            out.ok = false;
+            out.error = QStringLiteral("tuplet of 0");
+            return out;
+        };
+        DrawContext dc;
+        printdata(*d.doc, dc, view);
+        EXPECT_EQ(linesWithOpcode(d.record(note).draw, QStringLiteral("DL")).size(), 1u);
+    }
+
+    TEST(PageRender, ReportsEveryRecordBoxInPageOrder)
+    {
+        PageDocument d;
+        const int low = d.add(LayerMore, 0, 100, 3000, 400, 3300, QStringLiteral(">shux"));
+        const int hidden = d.add(LayerGroup, 0, 100, 2000, 400, 2300, QStringLiteral("|-1|"));
+        const int empty = d.add(LayerTitle, 0, 100, 1000, 400, 1300, QString());
+        std::vector<int> order;
+        PageView view;
+        view.reportBox = [&](const RecordBox& b) { order.push_back(b.bh); };
+        bool handles = false;
+        view.drawSelectionHandles = [&] { handles = true; };
+        DrawContext dc;
+        printdata(*d.doc, dc, view);
+        ASSERT_GE(order.size(), 3u);
+        EXPECT_EQ(order[0], empty);
+        EXPECT_EQ(order[1], hidden);
+        EXPECT_EQ(order[2], low);
+        EXPECT_TRUE(handles);
+    }
+
+    TEST(PageRender, EmptyPageShowsGridAndFrameOnly)
+    {
+        PageDocument d;
+        Page page(int(d.doc->picw() / 15) + 2, int(d.doc->pich() / 15) + 2);
+        PageView view;
+        view.page = 3;
+        view.direct = page.painter.get();
+        view.showGrid = true;
+        bool handles = false;
+        view.drawSelectionHandles = [&] { handles = true; };
+        const PageResult r = printdata(*d.doc, page.dc, view);
+        const QImage img = page.finish();
+        EXPECT_EQ(r.laidOut + r.replayed, 0);
+        EXPECT_FALSE(handles);
+        std::map<QRgb, int> colours;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ++colours[img.pixel(x, y) & 0xffffff];
+        EXPECT_GT(colours[qRgb(213, 211, 210) & 0xffffff], 1000); // grid
+        EXPECT_GT(colours[qRgb(128, 128, 255) & 0xffffff], 500); // frame
+        colours.erase(qRgb(255, 255, 255) & 0xffffff);
+        colours.erase(qRgb(213, 211, 210) & 0xffffff);
+        colours.erase(qRgb(128, 128, 255) & 0xffffff);
+        EXPECT_TRUE(colours.empty());
+    }
+
+    TEST(PageRender, GridAndFrameAreNeverRecorded)
+    {
+        PageDocument d;
+        const int title = d.add(LayerTitle, 0, 1000, 1000, 5000, 1400, QStringLiteral("T"));
+        Page page(900, 1200);
+        PageView view;
+        view.direct = page.painter.get();
+        view.showGrid = true;
+        printdata(*d.doc, page.dc, view);
+        const auto lines = drawLines(d.record(title).draw);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][0], QStringLiteral("DT"));
+    }
+
+    TEST(PageRender, EvenOddPageMirrorsTheMargins)
+    {
+        DocSettings s;
+        s.leftMarginMm = 20;
+        s.rightMarginMm = 10;
+        const double picw = 11907, pich = 16840;
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 0).left(), 1134);
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 1).left(), 1134); // option off
+        s.evenOddPage = 1;
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 0).left(), 1134);
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 0).right(), picw - 567);
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 1).left(), 567);
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 1).right(), picw - 1134);
+        EXPECT_DOUBLE_EQ(pageFrame(s, picw, pich, 2).left(), 1134);
+    }
+
+    TEST(PageRender, PageNumberDrawsAreClearedOnPageSwitch)
+    {
+        PageDocument d;
+        const int ym = d.add(LayerTitle, 1, 5000, 16000, 6000, 16300, QStringLiteral("- %page% -"),
+            QStringLiteral("0,"), false, QStringLiteral("YM"));
+        DrawContext dc;
+        PageView view;
+        view.page = 1;
+        printdata(*d.doc, dc, view);
+        QString shown;
+        for (const QStringList& l : linesWithOpcode(d.record(ym).draw, QStringLiteral("DT")))
+            shown += l[1];
+        ASSERT_EQ(shown, QStringLiteral("- 2 -")); // page index 1, first page numbered 1
+        ASSERT_TRUE(clearPageNumberDraws(*d.doc, 1));
+        EXPECT_TRUE(d.record(ym).draw.isEmpty());
+    }
+
+    TEST(CountBar, RebuildsOneBarCountRecordPerPage)
+    {
+        PageDocument d;
+        d.addNote(0, 1000, kTwoBars);
+        d.addNote(2, 1000, QStringLiteral("1/2/3/"));
+        ASSERT_TRUE(CountBar(*d.doc));
+        ASSERT_TRUE(CountBar(*d.doc)); // running it again replaces, never duplicates
+        int records = 0;
+        clsDB& db = d.doc->tempdata();
+        ASSERT_TRUE(db.select(Selection::allRecords()));
+        for (; !db.isEOF(); db.MoveNext())
+            records += db.fieldText(QStringLiteral("bak")) == QLatin1String("BC");
+        EXPECT_EQ(records, 3);
+        EXPECT_EQ(d.doc->GetCurBars(2).barsBefore, 2);
+        EXPECT_EQ(d.doc->GetCurBars(3).barsBefore, 5);
+    }
+
+    TEST(Zoom, StopsAtThreeAndAHalfForAPage16000TwipsHigh)
+    {
+        double zoom = 1;
+        ZoomChange c;
+        for (int i = 0; i < 20; ++i) {
+            c = ZoomIn(zoom, 11907, 16000);
+            if (!c.changed)
+                break;
+            zoom = c.zoom;
+        }
+        EXPECT_DOUBLE_EQ(zoom, 3.5);
+        EXPECT_FALSE(c.changed);
+        EXPECT_EQ(c.messageKey, QStringLiteral("Msg_PageZoomIn"));
+        EXPECT_EQ(c.titleKey, QStringLiteral("Msg_OprTips"));
+        EXPECT_DOUBLE_EQ(ZoomIn(3.25, 11907, 16000).zoom, 3.5); // 52000 twips still passes
+    }
+
+    TEST(Zoom, ZoomOutStopsBelow5000TwipsAndNeverReachesZero)
+    {
+        double zoom = 1;
+        ZoomChange c;
+        for (int i = 0; i < 20; ++i) {
+            c = ZoomOut(zoom, 11907, 16840);
+            if (!c.changed)
+                break;
+            zoom = c.zoom;
+        }
+        EXPECT_DOUBLE_EQ(zoom, 0.25); // 0.5 x 11907 passes, 0.25 x 11907 stops
+        EXPECT_EQ(c.messageKey, QStringLiteral("Msg_PageZoomOut"));
+        EXPECT_FALSE(ZoomOut(0.25, 100000, 100000).changed);
+    }
+
+    TEST(Zoom, AutoRoundsToTheNearestQuarter)
+    {
+        EXPECT_DOUBLE_EQ(ZoomAuto(11907 * 1.3, 11907), 1.25);
+        EXPECT_DOUBLE_EQ(ZoomAuto(11907 * 1.4, 11907), 1.5);
+        EXPECT_DOUBLE_EQ(ZoomAuto(11907 * 1.125, 11907), 1.0); // halves go to the even quarter
+        EXPECT_DOUBLE_EQ(ZoomAuto(100, 11907), 0.25);
+        const QPointF moved = keepPointUnderPointer({ 0, 0 }, { 100, 200 }, 1, 2);
+        EXPECT_EQ(moved, QPointF(-100, -200));
+    }
+
+} // namespace
+} // namespace tunola::test
