@@ -153,6 +153,12 @@ QString Language::GetLangText(QAnyStringView keyView) const
     return table.mid(equals + 1, end - equals - 1);
 }
 
+bool Language::hasKey(QAnyStringView keyView) const
+{
+    const QString key = keyView.toString();
+    return !key.isEmpty() && m_tables[tableIndex(langTableOf(key))].contains(u'#' + key + u'=');
+}
+
 bool Language::isChineseBig5() const { return GetLangText(u"SysLang") == u"Chinese(Big5)"; }
 
 QString languageFilePath(const QString& programFolder)
@@ -162,7 +168,7 @@ QString languageFilePath(const QString& programFolder)
 
 QString chooseLanguageFont(const QString& text, const QString& installedFonts, const QString& fallback)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || text.contains(u'|'))
         return fallback;
     if (installedFonts.contains(u'|' + text + u'|', Qt::CaseInsensitive))
         return text;

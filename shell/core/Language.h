@@ -52,6 +52,9 @@ public:
     // The text of a key; an empty key gives an empty text, a key that is not in its table gives the key.
     QString GetLangText(QAnyStringView key) const;
 
+    // Whether the language defines the key (its text may be empty or equal to the key).
+    bool hasKey(QAnyStringView key) const;
+
     // The language's own name ("SysLang"); "Chinese(Big5)" asks for traditional characters in the
     // message window, the instrument names and the sign tooltips.
     bool isChineseBig5() const;
