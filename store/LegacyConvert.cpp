@@ -155,7 +155,10 @@ namespace {
 
         bool records()
         {
-            if (!src.select(Selection::allRecords()) || !tar.select(Selection::insertCursor()))
+            // In drawing order (y, then record number): new record numbers keep the order in which
+            // records of equal height were drawn.
+            if (!src.select(Selection::allRecords(Selection::Order::ByY))
+                || !tar.select(Selection::insertCursor()))
                 return false;
             const bool dropGroups = below(version, kCurrentVersion);
             for (; !src.isEOF(); src.MoveNext()) {
@@ -272,6 +275,8 @@ StoreResult ChangDB(const QString& file, const QString& emptyDocument, const Con
         if (options.busy)
             options.busy(true);
         Copier c { s.src, s.tar, options, *version };
+        // The transaction needs the connection: open it on the header first.
+        s.tar.select(Selection::header());
         clsDB::Transaction tx(s.tar);
         // The header row is selected again by the copier; the source cursor is re-run for it.
         s.src.select(Selection::header());

@@ -54,7 +54,7 @@ INSERT INTO header VALUES ('Old Song'||char(13,10)||'sub'||char(13,10), 21, 5, 9
 INSERT INTO mem VALUES (NULL, 1, 0, 100, 200, 9000, 700, 'LFMFont', 16, 255, 0, 0, 'JJ12',
   '1,0,0,0,0,3|4|,', '1K2dd');
 INSERT INTO mem VALUES (NULL, 2, 0, 100, 900, 9000, 1200, 'Arial', 11, 0, 0, 0, NULL, NULL, 'la la');
-INSERT INTO mem VALUES (NULL, 3, 1, 50, 60, 70, 80, 'musicsignfsd', 12, 0, 1, 1, '', '0,', 'd');
+INSERT INTO mem VALUES (NULL, 3, 1, 50, 1500, 70, 1600, 'musicsignfsd', 12, 0, 1, 1, '', '0,', 'd');
 INSERT INTO mem VALUES (NULL, 4, 0, 0, 0, 10, 10, '', 0, 0, 0, 0, '', '0,', '|-5|3|');
 INSERT INTO tract VALUES (0, 'Piano', 0, 100);
 INSERT INTO tract VALUES (1, 'Flute', 73, 90);
@@ -124,11 +124,11 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
             ASSERT_FALSE(db.isEOF());
         }
 
-        // The records of the converted document in record order.
+        // The records of the converted document in drawing order.
         std::vector<Record> records()
         {
             std::vector<Record> out;
-            if (db.select(Selection::allRecords()))
+            if (db.select(Selection::allRecords(Selection::Order::ByY)))
                 for (; !db.isEOF(); db.MoveNext())
                     out.push_back(db.current());
             return out;
