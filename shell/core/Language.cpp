@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringDecoder>
 
 namespace tunola {
@@ -183,6 +185,25 @@ QString installedFontList(const QStringList& families)
         list += u'|';
     }
     return list;
+}
+
+InterfaceFonts chooseInterfaceFonts(
+    const Language& lang, const QString& installedFonts, const QString& fallback)
+{
+    return { chooseLanguageFont(lang.GetLangText(u"SysFont"), installedFonts, fallback),
+        chooseLanguageFont(lang.GetLangText(u"TitleFont"), installedFonts, fallback),
+        chooseLanguageFont(lang.GetLangText(u"StyleFont"), installedFonts, fallback) };
+}
+
+QString languageChangeFallbackFont() { return QStringLiteral("Times New Roman"); }
+
+QString startupFallbackFont(const QString& installedFonts)
+{
+    // Without a display the platform may not know a message font; the general font then serves.
+    const QString message = QGuiApplication::instance()
+        ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+        : QString();
+    return chooseLanguageFont(message, installedFonts, languageChangeFallbackFont());
 }
 
 QList<InstalledLanguage> installedLanguages(const QString& programFolder)

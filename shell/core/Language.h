@@ -76,6 +76,23 @@ QString chooseLanguageFont(const QString& text, const QString& installedFonts, c
 // "|a|b|c|" from a list of family names, the form chooseLanguageFont expects.
 QString installedFontList(const QStringList& families);
 
+// The three fonts a language names: for the interface ("SysFont"), for titles ("TitleFont") and for
+// styles ("StyleFont"), each `fallback` when it is not installed.
+struct InterfaceFonts {
+    QString system;
+    QString title;
+    QString style;
+};
+InterfaceFonts chooseInterfaceFonts(
+    const Language& lang, const QString& installedFonts, const QString& fallback);
+
+// The fallback font after a change of language.
+QString languageChangeFallbackFont();
+
+// The fallback font at start-up: the system's message font when it is installed, else the fallback
+// after a change of language.
+QString startupFallbackFont(const QString& installedFonts);
+
 // A language that can be chosen: a subfolder of `lang` in the program folder holding a language file.
 struct InstalledLanguage {
     QString name; // the folder's name, which is the language's name

@@ -275,3 +275,20 @@ TEST(TraditionalChinese, ConvertsCharacterByCharacterKeepingLength)
     const QString wide = QStringLiteral("𠀀简");
     EXPECT_EQ(ToTraditional(wide), QStringLiteral("𠀀簡"));
 }
+
+TEST(LanguageFonts, InterfaceFontsFallBackOneByOne)
+{
+    Language lang;
+    lang.loadFromText(u"SysFont=Arial\nTitleFont=Missing Title Font\nStyleFont=");
+    const InterfaceFonts fonts
+        = chooseInterfaceFonts(lang, QStringLiteral("|Arial|SimSun|"), QStringLiteral("Fallback"));
+    EXPECT_EQ(fonts.system, u"Arial");
+    EXPECT_EQ(fonts.title, u"Fallback");
+    EXPECT_EQ(fonts.style, u"Fallback");
+
+    // Without a language at all every key reads as itself, which is no installed font.
+    const InterfaceFonts none
+        = chooseInterfaceFonts(Language(), QStringLiteral("|Arial|"), QStringLiteral("F"));
+    EXPECT_EQ(none.system, u"F");
+    EXPECT_EQ(startupFallbackFont(QStringLiteral("|")), languageChangeFallbackFont());
+}
