@@ -54,6 +54,8 @@ public:
     // The canvases behind target 0 and 1. Not owned; a missing one draws nothing.
     void setScreen(Canvas* canvas) { screen_ = canvas; }
     void setMetafile(Canvas* canvas) { metafile_ = canvas; }
+    Canvas* screen() const { return screen_; }
+    Canvas* metafile() const { return metafile_; }
     DrawTarget target() const { return target_; }
     void setTarget(DrawTarget t) { target_ = t; }
     Canvas& targetCanvas();

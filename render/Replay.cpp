@@ -173,20 +173,35 @@ namespace {
 
 bool DrawStrItems(DrawContext& dc, QStringView drawList)
 {
+    // The font style is part of each text line; the caller's style is given back afterwards.
+    const int style = dc.fontStyle;
     qsizetype from = 0;
+    bool complete = true;
     for (;;) {
         const qsizetype end = drawList.indexOf(kDrawLineEnd, from);
         if (end < 0)
-            return true; // the piece after the last CR LF is never drawn: it may be a cut line
+            break; // the piece after the last CR LF is never drawn: it may be a cut line
         const QStringView line = drawList.sliced(from, end - from);
         from = end + kDrawLineEnd.size();
         if (line.isEmpty())
             continue;
+        // A curve recorded while thin curves were on is followed by its own thin twin; with thin
+        // curves on the twin alone draws it, so it is not stroked twice.
+        if (dc.thinCurves && line.startsWith(u"DB<p>")) {
+            const QStringView rest = drawList.sliced(from);
+            if (rest.startsWith(u"DB2<p>") && rest.sliced(3).startsWith(line.sliced(2))
+                && rest.sliced(3 + line.size() - 2).startsWith(kDrawLineEnd))
+                continue;
+        }
         // A line that cannot be used ends the replay; what was drawn stays. Draw lists are a cache
         // the program wrote itself, so a damaged one only costs the rest of that record's drawing.
-        if (!replayLine(dc, Fields(line)))
-            return false;
+        if (!replayLine(dc, Fields(line))) {
+            complete = false;
+            break;
+        }
     }
+    dc.fontStyle = style;
+    return complete;
 }
 
 } // namespace tunola

@@ -289,6 +289,8 @@ void ShapeCanvas::drawBarNumber(DrawContext& dc, double x, double y, int barInde
     const QString text = shapes::barNumberText(dc, barIndex);
     if (text.isEmpty())
         return;
+    const int style = dc.fontStyle;
+    dc.fontStyle = 0;
     const QSizeF size = measureTextPixels(dc, text, fontName, fontSize);
     const double r = x + (size.width() + 4) * dc.twipsPerPixelX;
     const double b = y + size.height() * dc.twipsPerPixelY;
@@ -298,7 +300,11 @@ void ShapeCanvas::drawBarNumber(DrawContext& dc, double x, double y, int barInde
         drawLine(dc, x, b, r, b, colour);
         drawLine(dc, r, y, r, b, colour);
     }
+    // Bar numbers are upright whatever style the last text left behind: the style is not part of
+    // the recorded call, and a cached number must look the same as a freshly laid out one.
+    dc.fontStyle = 0;
     drawText(dc, text, x + 2 * dc.twipsPerPixelX, y, 1, 1, fontName, fontSize, colour);
+    dc.fontStyle = style;
 }
 
 void ShapeCanvas::drawPicture(DrawContext& dc, const QString& path, int x, int y, int width, int height)

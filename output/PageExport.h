@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+namespace tunola {
+
+class DrawContext;
+class EnhMeta;
+
+// Draws one whole page (every record of a shown layer, replayed or laid out) through the primitives
+// onto the context's current target. The page renderer provides it; exports never know how a page
+// is made.
+using PageDrawer = std::function<void(DrawContext& dc)>;
+
+// Page size in twips (header fields `picw`, `pich`).
+struct PageSize {
+    double width = 0;
+    double height = 0;
+};
+
+// Draws the page into a metafile of that name, at 100 %: the zoom of the context is set to 1 and
+// stays 1. The frame is the page in pixels. False when the metafile could not be made.
+bool SaveEMF(
+    const QString& fileName, DrawContext& dc, EnhMeta& meta, PageSize page, const PageDrawer& drawPage);
+
+// The page as a picture at the context's zoom, one pixel per screen pixel, on `background`. Slurs
+// are filled crescents whatever the thin-curves switch says; the switch is given back afterwards.
+QImage renderPageImage(
+    DrawContext& dc, PageSize page, const PageDrawer& drawPage, QColor background = Qt::white);
+
+// Writes a picture file; `extension` (".bmp", ".jpg", ".png", ".gif", lower case) chooses the
+// encoder, `quality` applies to JPEG. Any other extension writes nothing. False when nothing was
+// written.
+bool SaveImageFile(
+    const QImage& picture, const QString& fileName, const QString& extension, int quality = 80);
+
+// GIF through giflib: the picture reduced to 256 colours.
+bool writeGif(const QImage& picture, const QString& fileName);
+
+// The page as SVG: shapes and text outlines as paths, so the file needs no fonts.
+bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const PageDrawer& drawPage);
+
+// Every page as a PDF, one PDF page per score page, at 100 %. `drawPage(dc, index)` draws page
+// `index` (0-based).
+bool savePdf(const QString& fileName, DrawContext& dc, PageSize page, int pageCount,
+    const std::function<void(DrawContext& dc, int page)>& drawPage);
+
+} // namespace tunola
