@@ -20,6 +20,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace tunola;
 
 QT_BEGIN_NAMESPACE
@@ -28,14 +30,25 @@ QT_END_NAMESPACE
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "LanguageGui_test";
-    static char* argv[] = { name, nullptr };
-    static QApplication application(argc, argv);
-    return application;
-}
+// One application for the whole program, created before the first test and destroyed before main
+// returns (a static QApplication would outlive the Qt state it needs).
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "LanguageGui_test";
+        static char* argv[] = { name, nullptr };
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment* const qtEnvironment
+    = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 Language languageOf(const char* text)
 {
@@ -54,10 +67,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-class LanguageGui : public ::testing::Test {
-protected:
-    void SetUp() override { app(); }
-};
+class LanguageGui : public ::testing::Test { };
 
 TEST_F(LanguageGui, MessageBodyIsEscapedExceptLineAndEmphasisTags)
 {
