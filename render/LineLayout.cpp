@@ -74,6 +74,43 @@ namespace {
         return w;
     }
 
+    // Spreads `room` over the slots [from, to). Each slot keeps its glyph width; the room left is shared
+    // so that every slot gets the same width per slot of time, except slots whose groups ask for more
+    // (a long lyric syllable, a wide ornament), which keep what they ask for. The notes of equal
+    // durations thus stand evenly spaced. When the slots ask for more than the room, the shortfall is
+    // taken from all of them equally, never below zero.
+    void shareRoom(const LineLayout& out, int from, int to, double room, std::vector<double>& slotWidth)
+    {
+        const int count = to - from;
+        if (count <= 0)
+            return;
+        double glyphs = 0, spreads = 0;
+        for (int k = from; k < to; ++k) {
+            glyphs += out.glyphWidth[k];
+            spreads += out.spreadWidth[k];
+        }
+        const double target = room - glyphs;
+        if (spreads >= target) {
+            const double spare = (room - glyphs - spreads) / count;
+            for (int k = from; k < to; ++k)
+                slotWidth[k] = std::max(0.0, out.glyphWidth[k] + out.spreadWidth[k] + spare);
+            return;
+        }
+        // Water level: the width per slot that, with the wider slots kept, fills the target exactly.
+        std::vector<double> sorted(out.spreadWidth.begin() + from, out.spreadWidth.begin() + to);
+        std::sort(sorted.begin(), sorted.end());
+        double above = 0; // sum of the spreads above the level
+        double level = target / count;
+        for (int j = count; j >= 1; --j) {
+            level = (target - above) / j;
+            if (level >= sorted[j - 1])
+                break;
+            above += sorted[j - 1];
+        }
+        for (int k = from; k < to; ++k)
+            slotWidth[k] = out.glyphWidth[k] + std::max(out.spreadWidth[k], level);
+    }
+
 } // namespace
 
 double GlyphWidths::width(const QString& font, double size, const QString& text)
@@ -180,6 +217,27 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     out.barCount.assign(voiceCount, 0);
     out.noteCount.assign(voiceCount, 0);
 
+    // A syllable is centred under its note, so a syllable wider than its note's own room needs half
+    // of the excess before the note and half after it: the group before the note carries the first
+    // half, the note's own group the second.
+    std::vector<double> lyricExtra;
+    if (voiceCount > 0 && !lyricWidths.empty()) {
+        const VoiceMetrics& m = out.voices[0];
+        std::vector<double> excess;
+        for (const Cell& c : grid.voices[0].cells) {
+            if (c.kind == CellKind::Prefix || c.kind == CellKind::LineEnd)
+                continue;
+            const size_t i = excess.size();
+            double minimum = c.kind == CellKind::Note || c.kind == CellKind::Chord
+                ? std::max(noteWidthSetting(dc.settings, c.baseValue) * m.u * c.tupletFactor, m.u)
+                : m.u;
+            excess.push_back(i < lyricWidths.size() ? std::max(0.0, lyricWidths[i] - minimum) : 0.0);
+        }
+        lyricExtra.assign(excess.size(), 0);
+        for (size_t i = 0; i < excess.size(); ++i)
+            lyricExtra[i] = excess[i] / 2 + (i + 1 < excess.size() ? excess[i + 1] / 2 : 0);
+    }
+
     // Groups that stand before a bar line: their ink end is known once the slots are spaced.
     struct BeforeBar {
         int barSlot, noteSlot, voice;
@@ -256,8 +314,8 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
             }
             double w = g + after + minimum;
             const int index = out.noteCount[v]++;
-            if (v == 0 && index < int(lyricWidths.size()) && lyricWidths[index] > minimum)
-                w += lyricWidths[index] - minimum;
+            if (v == 0 && index < int(lyricExtra.size()))
+                w += lyricExtra[index];
             currentBar += w;
             firstGroup = false;
 
@@ -277,12 +335,7 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     auto natural = [&](int k) { return out.glyphWidth[k] + out.spreadWidth[k]; };
     const bool equalBars = dc.settings.allBarEquallySplit || out.exp.equalBars;
     if (N > 0 && !equalBars) {
-        double total = 0;
-        for (int k = 0; k <= N; ++k)
-            total += natural(k);
-        double spare = (out.lineWidth - total) / N;
-        for (int k = 0; k < N; ++k)
-            slotWidth[k] = std::max(0.0, natural(k) + spare);
+        shareRoom(out, 0, N, out.lineWidth - natural(N), slotWidth);
     } else if (N > 0) {
         // Every bar equally wide; the bars are those of the voice with the most bars.
         int most = 0;
@@ -306,14 +359,8 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
         bounds.push_back(N);
         const int bars = int(bounds.size()) - 1;
         const double barRoom = (out.lineWidth - out.barWidth[N]) / bars;
-        for (int b = 0; b < bars; ++b) {
-            double total = 0;
-            for (int k = bounds[b]; k < bounds[b + 1]; ++k)
-                total += natural(k);
-            double spare = (barRoom - total) / (bounds[b + 1] - bounds[b]);
-            for (int k = bounds[b]; k < bounds[b + 1]; ++k)
-                slotWidth[k] = std::max(0.0, natural(k) + spare);
-        }
+        for (int b = 0; b < bars; ++b)
+            shareRoom(out, bounds[b], bounds[b + 1], barRoom, slotWidth);
     }
     slotWidth[N] = natural(N);
     out.slotX.assign(slots, out.x0);

@@ -1,9 +1,11 @@
 #include "JianPuLine_fixture.h"
 
+#include "render/LyricWidths.h"
 #include "render/PainterCanvas.h"
 #include "render/Primitives.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -79,25 +81,87 @@ QImage renderToImage(
     dc.settings = settings;
     dc.zoomX = dc.zoomY = zoom;
     dc.setScreen(&canvas);
+    LineResult lastLine;
     for (size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
         dc.centreX = dc.pxX(r.x) + dc.pxX(r.w - r.x) / 2;
         dc.centreY = dc.pxY(r.y) + dc.pxY(r.h - r.y) / 2;
+        dc.fontStyle = 0;
         LineEnv env;
         for (size_t k = i + 1; k < records.size(); ++k)
             env.following.push_back(&records[k]);
         if (r.note) {
-            txttopic(dc, r, env);
-        } else {
-            // Plain lyric text for the pictures: one verse per line under the notes.
+            lastLine = txttopic(dc, r, env);
+        } else if (r.t == LayerWord && !lastLine.voices.empty()) {
+            // Stand-in for the lyric renderer: each syllable centred under its note.
+            const std::vector<NotePosition>& notes = lastLine.voices[0].notes;
             double y = r.y;
-            for (const QString& line : r.datap.split(QStringLiteral("\r\n"))) {
-                DrawAntiAliasText(dc, line, r.x, y, 1, 1, r.fn, r.fs, r.fc);
-                y += 20 * r.fs;
+            for (QString verse : r.datap.split(QStringLiteral("\r\n"))) {
+                std::vector<Syllable> syllables = splitSyllables(verse);
+                for (size_t k = 0; k < syllables.size() && k < notes.size(); ++k) {
+                    if (syllables[k].placeholder)
+                        continue;
+                    QString t = syllables[k].opening + syllables[k].text;
+                    double w = MeasureTextWidth(dc, r.fn, r.fs, t);
+                    DrawAntiAliasText(
+                        dc, t, notes[k].x + notes[k].width / 2 - w / 2, y, 1, 1, r.fn, r.fs, r.fc);
+                }
+                y += 22 * r.fs;
             }
+        } else {
+            DrawAntiAliasText(
+                dc, r.datap.section(QStringLiteral("\r\n"), 0, 0), r.x, r.y, 1, 1, r.fn, r.fs, r.fc);
         }
     }
     return image;
+}
+
+std::optional<ScoreFile> readScoreFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(f.readAll());
+    ScoreFile out;
+    Record cur;
+    int i = 0;
+    while (i < text.size()) {
+        int open = int(text.indexOf(u'(', i));
+        int end = int(text.indexOf(QStringLiteral(")="), open + 1));
+        if (open < 0 || end < 0)
+            break;
+        const QString tag = text.mid(i, open - i);
+        const QString value = text.mid(open + 1, end - open - 1);
+        i = end + 2;
+        if (tag == QLatin1String("SIGN"))
+            out.sign = value;
+        else if (tag == QLatin1String("X"))
+            cur.x = value.toFloat();
+        else if (tag == QLatin1String("Y"))
+            cur.y = value.toFloat();
+        else if (tag == QLatin1String("W"))
+            cur.w = value.toFloat();
+        else if (tag == QLatin1String("H"))
+            cur.h = value.toFloat();
+        else if (tag == QLatin1String("T"))
+            cur.t = value.toShort();
+        else if (tag == QLatin1String("FN"))
+            cur.fn = value;
+        else if (tag == QLatin1String("FS"))
+            cur.fs = value.toDouble();
+        else if (tag == QLatin1String("BAK"))
+            cur.bak = value;
+        else if (tag == QLatin1String("EXP"))
+            cur.exp = value;
+        else if (tag == QLatin1String("NOTE"))
+            cur.note = value == QLatin1String("True");
+        else if (tag == QLatin1String("DATAP")) {
+            cur.datap = QString(value).replace(QLatin1String("BFH"), QLatin1String("%"));
+            cur.bh = int(out.records.size()) + 1;
+            out.records.push_back(cur);
+        }
+    }
+    return out;
 }
 
 double field(const QString& line, int i) { return line.split(QStringLiteral("<p>")).value(i).toDouble(); }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tunola::testing {
 
@@ -29,6 +31,13 @@ Drawn renderToDrawList(const Record& rec, const LineEnv& env = {}, const DocSett
 // Renders records onto a white image (page pixels times `zoom`), for looking at.
 QImage renderToImage(const std::vector<Record>& records, int widthPx, int heightPx, double zoom = 1,
     const DocSettings& settings = {});
+
+// The records and settings of a score text file (the few tags the pictures need).
+struct ScoreFile {
+    QString sign;
+    std::vector<Record> records;
+};
+std::optional<ScoreFile> readScoreFile(const QString& path);
 
 // Numeric field `i` of a draw list line.
 double field(const QString& line, int i);
