@@ -1,0 +1,67 @@
+#include "shell/cli/MidiCommands.h"
+
+#include "music/DocumentMidi.h"
+#include "music/FluidSequencer.h"
+#include "store/Document.h"
+
+#include <QThread>
+
+namespace tunola::cli {
+
+namespace {
+
+    // "mm:ss" as the play bar shows it.
+    QString clock(int64_t ms)
+    {
+        const int64_t minutes = ms / 60000;
+        const int64_t seconds = ((ms + 500) / 1000) % 60;
+        return QStringLiteral("%1:%2")
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(seconds, 2, 10, QLatin1Char('0'));
+    }
+
+} // namespace
+
+StoreResult exportMidi(Document& doc, const ExportOptions&, const QString& path)
+{
+    ScoreToMidi conversion;
+    const MidiWriteResult written = exportMidiFile(doc, conversion, path);
+    if (!written.ok)
+        return StoreResult::failure(written.detail.isEmpty() ? written.errorKey : written.detail);
+    return StoreResult::success();
+}
+
+int playDocument(Document& doc, const QString& workFolder, QTextStream& out, QTextStream& err)
+{
+    const auto fail = [&](const QString& why) {
+        err << "tunola: " << why << "\n";
+        err.flush();
+        return 1;
+    };
+    ScoreToMidi conversion;
+    const PlaybackFiles files = preparePlayAll(doc, conversion, workFolder);
+    if (!files.ok)
+        return fail(QStringLiteral("cannot prepare the score for playing"));
+
+    FluidSequencerOptions options;
+    options.soundFont = qEnvironmentVariable("TUNOLA_SOUNDFONT");
+    FluidSequencer sequencer(options);
+    const SequencerResult opened = sequencer.open(files.midiPath);
+    if (!opened.ok)
+        return fail(opened.error);
+    if (!sequencer.play())
+        return fail(QStringLiteral("the synthesizer does not start"));
+
+    // The same 200 ms rhythm as the play bar's status updates.
+    const QString length = clock(sequencer.lengthMs());
+    while (sequencer.mode() == SequencerMode::Playing) {
+        out << "\r" << clock(sequencer.positionMs()) << "/" << length;
+        out.flush();
+        QThread::msleep(200);
+    }
+    out << "\r" << length << "/" << length << "\n";
+    out.flush();
+    return 0;
+}
+
+} // namespace tunola::cli

@@ -1,0 +1,97 @@
+#include "music/MidiWriter.h"
+#include "music/ScoreToMidi.h"
+#include "store/ClsDB.h"
+#include "store/Document.h"
+#include "store/EmptyDocument.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tunola;
+
+namespace {
+
+// A saved document with two note lines in D major at tempo 90.
+QString writeScore(const QTemporaryDir& dir)
+{
+    const QString empty = dir.filePath(QStringLiteral("data.dat"));
+    if (!writeEmptyDocument(empty).ok)
+        return {};
+    Document doc(dir.path(), 0, empty);
+    if (!doc.createNew().ok)
+        return {};
+    clsDB& db = doc.tempdata();
+    db.select(Selection::header());
+    db.setField(QStringLiteral("diao"), 3);
+    db.setField(QStringLiteral("speed"), 90);
+    db.setField(QStringLiteral("name"), QStringLiteral("Song\r\n\r\n\r\nj\r\n\r\n"));
+    db.Update();
+    for (const auto& [text, y] :
+        { std::pair { QStringLiteral("1234"), 1000.f }, { QStringLiteral("5\r\n*1"), 2000.f } }) {
+        Record r;
+        r.t = LayerNote;
+        r.note = true;
+        r.x = 1000;
+        r.y = y;
+        r.w = 9000;
+        r.h = y + 500;
+        r.datap = text;
+        db.select(Selection::insertCursor());
+        db.addRecord(r);
+    }
+    const QString path = dir.filePath(QStringLiteral("song.lfx"));
+    return doc.save(path).ok ? path : QString();
+}
+
+struct Run {
+    int code;
+    QString out;
+    QString err;
+};
+
+Run tunola(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+    p.waitForFinished(60000);
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+} // namespace
+
+TEST(CliMidi, ExportsTheWholeScore)
+{
+    QTemporaryDir dir;
+    const QString in = writeScore(dir);
+    ASSERT_FALSE(in.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("song.mid"));
+    const Run r = tunola({ QStringLiteral("-o"), out, in });
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    MidiSong expected;
+    expected.tempo = 90;
+    expected.voices[0] = { { 62, 80 }, { 64, 80 }, { 66, 80 }, { 67, 80 }, { 0, 1 }, { 69, 80 } };
+    expected.voices[1] = { { 0, 321 }, { 50, 80 } };
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), buildMidiFile(expected));
+}
+
+TEST(CliMidi, PlaysOrSaysThereIsNoAudioOutput)
+{
+    QTemporaryDir dir;
+    const QString in = writeScore(dir);
+    ASSERT_FALSE(in.isEmpty());
+    const Run r = tunola({ QStringLiteral("--play"), in });
+    if (r.code == 0) {
+        EXPECT_TRUE(r.out.contains(QStringLiteral("00:04/00:04"))) << r.out.toStdString();
+    } else {
+        // This machine has no sound device: one clear line, and no success code.
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("tunola: no audio output"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(tunola({ QStringLiteral("--play"), dir.filePath(QStringLiteral("missing.lfx")) }).code, 1);
+}
