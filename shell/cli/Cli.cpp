@@ -141,7 +141,9 @@ bool wantsCommandLine(const QStringList& args)
 {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == u"-o" || a == u"--help" || a == u"-h" || a == u"--version")
+        // Qt's own options have one dash (-platform, -style); every option of ours with two dashes
+        // belongs to the command line, so a misspelt one is reported rather than ignored.
+        if (a == u"-o" || a == u"-h" || a.startsWith(QStringLiteral("--")))
             return true;
     }
     return false;

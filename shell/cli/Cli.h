@@ -8,7 +8,7 @@
 // OUT's extension chooses the format (see Exporters.h). Runs without a display.
 namespace tunola::cli {
 
-// True when the arguments ask for command-line work (-o, --help or --version) rather than the editor.
+// True when the arguments ask for command-line work (-o, -h or any "--" option) rather than the editor.
 bool wantsCommandLine(const QStringList& args);
 // True when the command line will write output (and so needs fonts and painting: a GUI application
 // on the offscreen platform).

@@ -1,0 +1,136 @@
+// End-to-end runs of the tunola executable from the program folder.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMinimalA4 = QStringLiteral(
+    "NAME(Song)=JIEPAI(31)=DIAO(0)=SPEED(120)=COPYRIGHT()=PICW(11907)=PICH(16839.9)=SIGN()=VER(6.2;)="
+    "NEXTONLYID(1)=X(1000)=Y(2000)=W(3000)=H(2300)=T(0)=P(0)=FN(Arial)=FS(11)=FC(0)=FB(0)=FI(0)=BAK()="
+    "EXP(0,)=NOTE(False)=ANGLE(0)=ONLYID(0)=DATAP(Song)=");
+
+struct ProcessRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProcessRun tunola(const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(TUNOLA_BIN_DIR "/tunola"));
+    p.setArguments(args);
+    p.start();
+    ProcessRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Cli : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // Nothing but the named files exists in the folder (no temporary leftovers).
+    void expectOnly(const QStringList& names) const
+    {
+        QStringList have = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        have.sort();
+        QStringList want = names;
+        want.sort();
+        EXPECT_EQ(have, want) << have.join(u' ').toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(Cli, VersionAndHelp)
+{
+    const ProcessRun v = tunola({ QStringLiteral("--version") });
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out, QStringLiteral("3.2.5.9\n"));
+    const ProcessRun h = tunola({ QStringLiteral("--help") });
+    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_TRUE(h.out.contains(QStringLiteral("-o OUT")));
+    EXPECT_TRUE(h.out.contains(QStringLiteral(".lfx")));
+}
+
+TEST_F(Cli, TextToDocumentToTextRoundTrip)
+{
+    // The extension does not decide what the input is: the content does.
+    write(path("score.dat"), kMinimalA4.toUtf8());
+    ProcessRun r = tunola({ QStringLiteral("-o"), path("song.lfx"), path("score.dat") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(readAll(path("song.lfx")).startsWith(QByteArray("SQLite format 3\0", 16)));
+
+    QFile::rename(path("song.lfx"), path("song.bin"));
+    r = tunola({ QStringLiteral("-o"), path("back.TXT"), QStringLiteral("--page"), QStringLiteral("1"),
+        path("song.bin") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(readAll(path("back.TXT"))), kMinimalA4);
+    expectOnly({ QStringLiteral("score.dat"), QStringLiteral("song.bin"), QStringLiteral("back.TXT") });
+}
+
+TEST_F(Cli, FailuresLeaveNoOutput)
+{
+    write(path("junk.lfx"), "this is not a score");
+    write(path("fake.lfx"), QByteArray("SQLite format 3\0", 16) + QByteArray(600, '\x01'));
+    write(path("stops.txt"), "X(1)=DATAP(a)=X(nope)=DATAP(b)=");
+    write(path("old.txt"), (kMinimalA4 + QStringLiteral("VER(7.0;)=")).toUtf8());
+    struct Case {
+        QStringList args;
+        int code;
+    };
+    const Case cases[] = {
+        { { QStringLiteral("-o"), path("a.txt"), path("junk.lfx") }, 1 },
+        { { QStringLiteral("-o"), path("a.txt"), path("fake.lfx") }, 1 },
+        { { QStringLiteral("-o"), path("a.lfx"), path("stops.txt") }, 1 },
+        { { QStringLiteral("-o"), path("a.lfx"), path("old.txt") }, 1 },
+        { { QStringLiteral("-o"), path("a.txt"), path("missing.lfx") }, 1 },
+        { { QStringLiteral("-o"), path("a.txt"), QStringLiteral("--page"), QStringLiteral("2"),
+              path("old.txt") },
+            1 },
+        { { QStringLiteral("-o"), path("a.xyz"), path("stops.txt") }, 2 },
+        { { QStringLiteral("-o"), path("a.txt") }, 2 },
+        { { QStringLiteral("-o"), path("a.txt"), QStringLiteral("--page"), QStringLiteral("0"),
+              path("old.txt") },
+            2 },
+        { { QStringLiteral("--bogus") }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProcessRun r = tunola(c.args);
+        EXPECT_EQ(r.exitCode, c.code);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("tunola: "))) << r.err.toStdString();
+    }
+    expectOnly({ QStringLiteral("junk.lfx"), QStringLiteral("fake.lfx"), QStringLiteral("stops.txt"),
+        QStringLiteral("old.txt") });
+}
+
+TEST_F(Cli, FailedExportKeepsTheOldFile)
+{
+    write(path("in.txt"), kMinimalA4.toUtf8());
+    write(path("out.txt"), "previous contents");
+    const ProcessRun r = tunola({ QStringLiteral("-o"), path("out.txt"), path("nothing-here.txt") });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(readAll(path("out.txt")), QByteArray("previous contents"));
+}
