@@ -278,8 +278,10 @@ namespace {
             if (gapStart >= 0 && cell.kind != CellKind::LineEnd) {
                 const double gapEnd = target - widthOf(firstBar + 1, prefixEnd);
                 const double centred = (gapStart + gapEnd) / 2 - bw / 2;
+                // Never further than two digits from its own place: in a sparse bar of equally
+                // wide bars the gap is large, and the bar line must stay near the bar's edge.
                 if (centred > gapStart && centred < firstBarLeft)
-                    firstBarLeft = centred;
+                    firstBarLeft = std::max(centred, firstBarLeft - 2 * m->u);
             }
         }
         double x = firstBar >= 0 ? firstBarLeft - widthOf(0, firstBar) : target - widthOf(0, prefixEnd);
@@ -595,6 +597,9 @@ namespace {
         const double digitH = (bS - aS);
         baseTop -= py(0.15 * digitH * notes[notes.size() / 2].underlines);
         const double start = x;
+        int maxUnderlines = 0;
+        for (const Small& n : notes)
+            maxUnderlines = std::max(maxUnderlines, n.underlines);
         const double saved = dc.penWidth;
         dc.penWidth = 1;
         for (const Small& n : notes) {
@@ -620,7 +625,12 @@ namespace {
         QString sign = altSign  ? (before ? "y" : "z")
             : notes.size() <= 2 ? (before ? "u" : "v")
                                 : (before ? "w" : "x");
-        DrawAntiAliasText(dc, sign, start, top + py(m->bPx - m->aPx), 1, 1, kBracketFont, m->size, colour);
+        // The sign's ink lies on its font's baseline (0.8 em below the box top): hang it 1 px under
+        // the small digits.
+        const double em = m->size * 1.3;
+        const double smallBottom = dc.pxY(baseTop) + bS + 2.2 * maxUnderlines;
+        DrawAntiAliasText(
+            dc, sign, start, py(smallBottom + 1 - 0.63 * em), 1, 1, kBracketFont, m->size, colour);
         return x - start;
     }
 
@@ -647,7 +657,8 @@ namespace {
         }
         if (!unit.isEmpty())
             units << unit;
-        double y = top - py(0.55 * m->aPx);
+        // The sign glyphs sit just above the digits when drawn from the voice top.
+        double y = top;
         for (const QString& u : units) {
             double w = gw.width(QStringLiteral("LFMFont"), m->size, u);
             DrawAntiAliasText(dc, u, x + (m->u - w) / 2, y, 1, 1, QStringLiteral("LFMFont"), m->size, colour);
@@ -712,7 +723,9 @@ namespace {
             Connection& c = conn[k];
             if (!c.open)
                 continue;
-            const double end = lastBarX >= 0 ? lastBarX : rec.w;
+            // The opening part runs to the line's last bar line, or to the right edge when no bar
+            // line follows the slur's start.
+            const double end = lastBarX > c.startX ? lastBarX : rec.w;
             const double span = std::max(end - c.startX, 1.0);
             const double h = m->textHeight / 30 + span / 20;
             const double leg = k == 0 ? set().legLine2Note1 : set().legLine2Note2;
