@@ -1,0 +1,584 @@
+#include "store/DocumentSet.h"
+
+#include "store/DocSettings.h"
+#include "store/FileOps.h"
+#include "store/LegacyConvert.h"
+#include "store/Numbers.h"
+#include "store/ScoreText.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tunola {
+
+namespace {
+
+    constexpr int kTabsPerGroup = 5;
+
+    const QString kSaveFilter = QStringLiteral("TUNOLA(*.lfx)|*.lfx|EMF(*.emf)|*.emf|BMP(*.bmp)|*.bmp|"
+                                               "JPG(*.jpg)|*.jpg|PNG(*.png)|*.png|GIF(*.GIF)|*.gif");
+    const QStringList kSaveTypes = { QStringLiteral("LFX"), QStringLiteral("EMF"), QStringLiteral("BMP"),
+        QStringLiteral("JPG"), QStringLiteral("PNG"), QStringLiteral("GIF") };
+
+    QString trueFalse(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+
+} // namespace
+
+QString EditorState::text() const
+{
+    QString s = QStringLiteral("%1,%2,%3,%4,%5,")
+                    .arg(undo.position)
+                    .arg(undo.top)
+                    .arg(trueFalse(undo.redoEnabled), trueFalse(undo.undoEnabled))
+                    .arg(modified);
+    if (page)
+        s += QString::number(*page) + u',';
+    return s;
+}
+
+EditorState EditorState::parse(const QString& text)
+{
+    const QStringList it = splitItems(text, u',', 6);
+    EditorState s;
+    s.undo.position = parseWhole(it[0]).value_or(0);
+    s.undo.top = parseWhole(it[1]).value_or(0);
+    s.undo.redoEnabled = it[2] != QStringLiteral("False");
+    s.undo.undoEnabled = it[3] != QStringLiteral("False");
+    s.modified = parseWhole(it[4]).value_or(0);
+    if (!it[5].isEmpty())
+        s.page = parseWhole(it[5]);
+    return s;
+}
+
+DocumentSet::DocumentSet(const QString& workFolder, const QString& emptyDocument, DocumentUi& ui)
+    : m_workFolder(workFolder)
+    , m_emptyDocument(emptyDocument)
+    , m_ui(ui)
+{
+}
+
+DocumentSet::~DocumentSet() = default;
+
+QString DocumentSet::untitled() const { return m_ui.GetLangText(QStringLiteral("UnTitle")); }
+
+// ---- adding and switching ----
+
+bool DocumentSet::AddFileToList(const QString& fn)
+{
+    auto doc = std::make_unique<Document>(m_workFolder, m_docCounter, m_emptyDocument);
+    doc->setSystemFont(systemFont);
+    ConvertOptions options;
+    options.scratchFolder = m_workFolder;
+    options.twipsPerPixel = twipsPerPixel;
+    options.busy
+        = [this](bool shown) { m_ui.showBusy(shown ? QStringLiteral("Msg_DocConversion") : QString()); };
+    doc->setConverter([options](const QString& workingCopy, const QString& empty) {
+        return ChangDB(workingCopy, empty, options);
+    });
+    const bool isNew = fn == untitled();
+    const bool copied = copyOver(isNew ? m_emptyDocument : fn, doc->workingCopy());
+
+    m_files << fn;
+    m_temps << doc->workingCopy();
+    m_signs << EditorState().text();
+    m_docs.push_back(std::move(doc));
+    ++m_docCounter;
+    m_tabGroup = (count() - 1) / kTabsPerGroup;
+    tabsChanged();
+    return copied;
+}
+
+void DocumentSet::storeLeavingState(bool withPage)
+{
+    if (!hasCurrent())
+        return;
+    EditorState s;
+    s.undo = undo;
+    s.modified = DocModified;
+    if (withPage)
+        s.page = m_pageSelection;
+    m_signs[m_cur] = s.text();
+    // The identity counter belongs to the document: it goes into the header before the cursors
+    // are let go, and comes back with the next load.
+    Document& d = current();
+    d.SaveOnlyID();
+    d.tempdata().close();
+    d.memdata().close();
+}
+
+bool DocumentSet::LoadMutilFile(int tab)
+{
+    const int i = tab + kTabsPerGroup * m_tabGroup;
+    if (tab < 0 || tab >= kTabsPerGroup || i >= count())
+        return false;
+    storeLeavingState(true);
+    CheckFontsOnLoad = false;
+    m_cur = -1; // already stored
+    return LoadMutilFile2(i, false);
+}
+
+bool DocumentSet::LoadMutilFile2(int i, bool keepLeaving)
+{
+    if (i < 0 || i >= count())
+        return false;
+    if (keepLeaving)
+        storeLeavingState(false);
+    m_tabGroup = i / kTabsPerGroup;
+    m_cur = i;
+    const bool loaded = loaddata();
+    m_curFileName = m_files[i];
+    HuanYuanCanShu(m_signs[i]);
+    statuchg();
+    tabsChanged();
+    return loaded;
+}
+
+void DocumentSet::HuanYuanCanShu(const QString& sign)
+{
+    const EditorState s = EditorState::parse(sign);
+    undo = s.undo;
+    DocModified = s.modified;
+    if (s.page && hasCurrent()) {
+        const int page = std::clamp(*s.page, 0, std::max(0, m_pageCount - 1));
+        if (page != m_pageSelection) {
+            m_pageSelection = page;
+            applyPageSelection();
+            draw();
+        }
+    }
+}
+
+bool DocumentSet::loaddata()
+{
+    if (!hasCurrent())
+        return false;
+    Document& d = current();
+    if (hooks.clearSelection)
+        hooks.clearSelection();
+    if (hooks.showPageView)
+        hooks.showPageView(false);
+    d.tempdata().close();
+    d.memdata().close();
+    if (!d.loaddata()) {
+        // The working copy was made by this program a moment ago: losing it is a broken work
+        // folder, not a user error.
+        m_ui.showMessage(QStringLiteral("Msg_Tips"),
+            QFileInfo::exists(d.workingCopy()) ? QStringLiteral("Err_UnkownSeriousErr")
+                                               : QStringLiteral("Err_SysFileLost"));
+        return false;
+    }
+    if (hooks.reloadPlayKey)
+        hooks.reloadPlayKey(d);
+    if (CheckFontsOnLoad && hooks.checkFonts)
+        hooks.checkFonts(d);
+    UpdatePageLst(0);
+    if (hooks.countBars)
+        hooks.countBars(d);
+    draw();
+    DocModified = 0;
+    if (hooks.showPageView)
+        hooks.showPageView(true);
+    return true;
+}
+
+// ---- tab strip ----
+
+std::vector<TabLabel> DocumentSet::OpenMutilFile() const
+{
+    std::vector<TabLabel> out;
+    const int first = m_tabGroup * kTabsPerGroup;
+    for (int i = first; i < std::min(count(), first + kTabsPerGroup); ++i) {
+        TabLabel t;
+        t.docIndex = i;
+        t.text = QStringLiteral("..") + m_files[i].right(10);
+        t.tooltip = m_files[i];
+        t.current = i == m_cur;
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool DocumentSet::previousGroup()
+{
+    if (m_tabGroup < 1)
+        return false;
+    --m_tabGroup;
+    tabsChanged();
+    return true;
+}
+
+bool DocumentSet::nextGroup()
+{
+    if (m_tabGroup >= (count() - 1) / kTabsPerGroup)
+        return false;
+    ++m_tabGroup;
+    tabsChanged();
+    return true;
+}
+
+void DocumentSet::tabsChanged()
+{
+    if (hooks.tabsChanged)
+        hooks.tabsChanged();
+}
+
+// ---- file commands ----
+
+void DocumentSet::UpdateTitleForLang()
+{
+    if (!hasCurrent())
+        return;
+    Document& d = current();
+    const auto lines = [this](const char* key) {
+        return m_ui.GetLangText(QString::fromLatin1(key))
+            .replace(QStringLiteral("[R]"), QStringLiteral("\r\n"));
+    };
+    if (!d.tempdata().select(Selection::header()) || d.tempdata().isEOF())
+        return;
+    d.tempdata().setField(QStringLiteral("name"), lines("HereTitle"));
+    d.tempdata().setField(QStringLiteral("copyright"), lines("HereCopyRight"));
+    d.tempdata().Update();
+}
+
+bool DocumentSet::newDocument()
+{
+    if (hooks.finishEdit && !hooks.finishEdit())
+        return false;
+    AddFileToList(untitled());
+    CheckFontsOnLoad = false;
+    if (!LoadMutilFile2(count() - 1))
+        return false;
+    UpdateTitleForLang();
+    m_curFileName.clear();
+    statuchg();
+    if (hooks.clearEditor)
+        hooks.clearEditor();
+    draw();
+    if (hooks.openProperties) {
+        hooks.openProperties(current());
+        draw();
+    }
+    return true;
+}
+
+bool DocumentSet::openDocument()
+{
+    if (hooks.finishEdit && !hooks.finishEdit())
+        return false;
+    const auto path = m_ui.chooseOpenFile(m_ui.GetLangText(QStringLiteral("Msg_Open")),
+        m_ui.GetLangText(QStringLiteral("Msg_AllFile")) + QStringLiteral("(*.lfx,*.lfm)|*.lfx;*.lfm"));
+    if (!path || path->isEmpty())
+        return false;
+    return openPath(*path);
+}
+
+bool DocumentSet::openPath(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileNotExist"));
+        return false;
+    }
+    AddFileToList(path);
+    CheckFontsOnLoad = true;
+    m_pageSelection = 0;
+    const StoreResult converted = m_docs.back()->convert();
+    if (!converted)
+        m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileVerTooNew"));
+    const bool loaded = LoadMutilFile2(count() - 1);
+    return converted.ok && loaded;
+}
+
+bool DocumentSet::savedata(const QString& fn)
+{
+    if (!hasCurrent())
+        return false;
+    if (!current().save(fn))
+        return false; // silent: the document stays modified
+    DocModified = 0;
+    return true;
+}
+
+bool DocumentSet::save()
+{
+    if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
+        return false;
+    if (hooks.commitEditedRecord)
+        hooks.commitEditedRecord();
+    // Only a document already saved in the current format is written in place; new documents and
+    // older ".lfm" files ask for a name first.
+    if (m_curFileName.size() < 2 || m_curFileName == untitled()
+        || !m_curFileName.endsWith(QStringLiteral(".lfx"), Qt::CaseInsensitive))
+        return saveAs();
+    if (!savedata(m_curFileName))
+        return false;
+    m_files[m_cur] = m_curFileName;
+    tabsChanged();
+    return true;
+}
+
+bool DocumentSet::saveAs()
+{
+    if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
+        return false;
+    SaveDialogRequest req;
+    req.title = m_ui.GetLangText(QStringLiteral("Msg_Save"));
+    req.filter = kSaveFilter;
+    req.defaultExtension = QStringLiteral("*.lfx");
+    req.filterIndex = 1;
+    req.proposedName = ToBeFileName(GetDocName());
+    const SaveDialogResult chosen = m_ui.chooseSaveFile(req);
+    if (chosen.path.isEmpty() || chosen.filterIndex < 1 || chosen.filterIndex > kSaveTypes.size())
+        return false;
+    const QString type = kSaveTypes[chosen.filterIndex - 1];
+    QString name = chosen.path;
+    if (!name.toUpper().contains(u'.' + type))
+        name += u'.' + type;
+    if (QFileInfo::exists(name)
+        && m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
+               m_ui.GetLangText(QStringLiteral("Msg_OverwriteFiles")) + name, false)
+            != Answer::Yes)
+        return false;
+    if (hooks.commitEditedRecord)
+        hooks.commitEditedRecord();
+    if (type == QStringLiteral("LFX")) {
+        if (name.right(3).toUpper() != QStringLiteral("LFX"))
+            name += QStringLiteral(".lfx");
+        if (!savedata(name))
+            return false;
+        m_files[m_cur] = name;
+        m_curFileName = name;
+        tabsChanged();
+        statuchg();
+        return true;
+    }
+    return hooks.exportPage && hooks.exportPage(current(), type, name);
+}
+
+bool DocumentSet::RemoveFileFromList()
+{
+    if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
+        return false;
+    if (DocModified > 0) {
+        const Answer a = m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
+            m_ui.GetLangText(QStringLiteral("Msg_NeedToSave")), true);
+        if (a == Answer::Cancel)
+            return false;
+        // A save that did not happen (dialog cancelled, write failed) keeps the document open
+        // rather than dropping the changes.
+        if (a == Answer::Yes && (!save() || DocModified > 0))
+            return false;
+    }
+    if (count() <= 1)
+        return false; // the last document is never closed
+    current().tempdata().close();
+    current().memdata().close();
+    m_docs.erase(m_docs.begin() + m_cur);
+    m_files.removeAt(m_cur);
+    m_temps.removeAt(m_cur);
+    m_signs.removeAt(m_cur);
+    const int next = std::min(m_cur, count() - 1);
+    m_cur = -1; // the closed document's state is discarded
+    CheckFontsOnLoad = false;
+    return LoadMutilFile2(next, false);
+}
+
+bool DocumentSet::ClearFileList()
+{
+    if (hooks.finishEdit && !hooks.finishEdit())
+        return false;
+    if (DocModified > 0) {
+        const Answer a = m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
+            m_ui.GetLangText(QStringLiteral("Msg_NeedToSave")), true);
+        if (a == Answer::Cancel)
+            return false;
+        if (a == Answer::Yes && (!save() || DocModified > 0))
+            return false;
+    }
+    m_docs.clear();
+    m_files.clear();
+    m_temps.clear();
+    m_signs.clear();
+    m_cur = -1;
+    AddFileToList(untitled());
+    CheckFontsOnLoad = true;
+    return LoadMutilFile2(0, false);
+}
+
+bool DocumentSet::queryClose()
+{
+    if (DocModified <= 0)
+        return true;
+    const Answer a = m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
+        m_ui.GetLangText(QStringLiteral("Msg_NeedToSave")), true);
+    if (a == Answer::Cancel)
+        return false;
+    if (a == Answer::Yes)
+        return save() && DocModified == 0;
+    return true;
+}
+
+QString DocumentSet::GetDocName()
+{
+    if (!hasCurrent())
+        return {};
+    clsDB& db = current().tempdata();
+    if (!db.select(Selection::header()) || db.isEOF())
+        return {};
+    return db.fieldText(QStringLiteral("name")).split(QStringLiteral("\r\n")).value(0);
+}
+
+QString DocumentSet::ToBeFileName(const QString& fn)
+{
+    QString out = fn;
+    out.removeIf([](QChar c) { return QStringLiteral("/\\:*?\"<>|").contains(c); });
+    return out;
+}
+
+QString DocumentSet::statuchg()
+{
+    const QString file
+        = m_curFileName.isEmpty() ? m_ui.GetLangText(QStringLiteral("UnSaveDoc")) : m_curFileName;
+    const QString caption = file + QStringLiteral(" - ") + appCaption;
+    if (hooks.captionChanged)
+        hooks.captionChanged(caption);
+    return caption;
+}
+
+// ---- pages ----
+
+QStringList DocumentSet::pageCaptions() const
+{
+    const QString format = m_ui.GetLangText(QStringLiteral("Cap_PageNum"));
+    QStringList out;
+    for (int i = 0; i < m_pageCount; ++i)
+        out << QString(format).replace(QStringLiteral("[VAL]"), QString::number(i + 1));
+    return out;
+}
+
+bool DocumentSet::UpdatePageLst(int mode)
+{
+    if (!hasCurrent())
+        return false;
+    switch (mode) {
+    case 1:
+        if (m_pageCount < 2) {
+            m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_PageRemoveError"));
+            return false;
+        }
+        --m_pageCount;
+        break;
+    case 2:
+        ++m_pageCount;
+        break;
+    case 3:
+        ++m_pageCount;
+        ++m_pageSelection;
+        break;
+    default:
+        m_pageCount = current().pageCount();
+        break;
+    }
+    m_pageSelection = std::clamp(m_pageSelection, 0, m_pageCount - 1);
+    applyPageSelection();
+    if (hooks.pagesChanged)
+        hooks.pagesChanged();
+    return true;
+}
+
+void DocumentSet::applyPageSelection()
+{
+    if (hasCurrent())
+        current().CurPage = m_pageSelection;
+}
+
+void DocumentSet::draw()
+{
+    if (hasCurrent() && hooks.drawPage)
+        hooks.drawPage(current(), current().CurPage);
+}
+
+bool DocumentSet::selectPage(int index)
+{
+    if (!hasCurrent() || index < 0 || index >= m_pageCount)
+        return false;
+    if (index == current().CurPage)
+        return true;
+    if (hooks.finishEdit && !hooks.finishEdit())
+        return false; // the list keeps showing the old page
+    m_pageSelection = index;
+    applyPageSelection();
+    Document& d = current();
+    // Page numbers depend on the page shown first.
+    if (d.tempdata().select(Selection::pageNumberOnPage(index)))
+        d.tempdata().setFieldSelected(QStringLiteral("draw"), QString());
+    draw();
+    if (hooks.clearEditor)
+        hooks.clearEditor();
+    return true;
+}
+
+bool DocumentSet::addPage(bool after)
+{
+    if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
+        return false;
+    Document& d = current();
+    if (hooks.takeUndoSnapshot)
+        hooks.takeUndoSnapshot(d);
+    markModified();
+    QString templateText;
+    if (d.tempdata().select(Selection::templates()) && !d.tempdata().isEOF())
+        templateText = d.tempdata().fieldText(QStringLiteral("templatedata"));
+    const int cur = d.CurPage;
+    clsDB& db = d.tempdata();
+    if (!db.select(Selection::pagesFrom(after ? cur + 1 : cur)))
+        return false;
+    {
+        clsDB::Transaction tx(db);
+        for (; !db.isEOF(); db.MoveNext()) {
+            db.setField(QStringLiteral("p"), db.fieldInt(QStringLiteral("p")) + 1);
+            if (!db.Update())
+                return false;
+        }
+        if (!tx.commit())
+            return false;
+    }
+    d.CurPage = after ? cur + 1 : cur;
+    if (!templateText.isEmpty())
+        TXTToDB(d, templateText, true);
+    UpdatePageLst(after ? 3 : 2);
+    draw();
+    return true;
+}
+
+bool DocumentSet::delPage()
+{
+    if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
+        return false;
+    Document& d = current();
+    if (m_pageCount < 2 || d.pageCount() < 2) {
+        m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_PageRemoveError"));
+        return false;
+    }
+    if (hooks.takeUndoSnapshot)
+        hooks.takeUndoSnapshot(d);
+    markModified();
+    const int cur = d.CurPage;
+    clsDB& db = d.tempdata();
+    {
+        clsDB::Transaction tx(db);
+        if (!d.cleardata(Selection::page(cur)) || !db.select(Selection::pagesFrom(cur + 1)))
+            return false;
+        for (; !db.isEOF(); db.MoveNext()) {
+            db.setField(QStringLiteral("p"), db.fieldInt(QStringLiteral("p")) - 1);
+            if (!db.Update())
+                return false;
+        }
+        if (!tx.commit())
+            return false;
+    }
+    UpdatePageLst(1);
+    draw();
+    return true;
+}
+
+} // namespace tunola

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "store/Document.h"
+#include "store/DocumentUi.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The open documents, one per tab: their files, working copies and saved editor states, the tab
+// strip, the file commands and the page list of the current document. Everything that asks the
+// user goes through DocumentUi; everything that draws or edits goes through DocumentHooks, so the
+// set runs without widgets.
+namespace tunola {
+
+// Undo bookkeeping of the current document, kept here so that it travels with the document when
+// the user switches tabs (the undo module reads and writes it).
+struct UndoMarks {
+    int position = 0;
+    int top = 0;
+    bool redoEnabled = false;
+    bool undoEnabled = false;
+};
+
+// The state a document keeps while another one is current: "0,0,False,False,0," plus,
+// optionally, the selected page and ",".
+struct EditorState {
+    UndoMarks undo;
+    int modified = 0;
+    std::optional<int> page;
+
+    QString text() const;
+    static EditorState parse(const QString& text);
+};
+
+// One tab label of the shown group.
+struct TabLabel {
+    int docIndex = 0;
+    QString text; // ".." and the last 10 characters of the entry
+    QString tooltip; // the whole entry
+    bool current = false;
+};
+
+// What the rest of the program does for the document commands. Every hook is optional.
+struct DocumentHooks {
+    std::function<bool()> finishEdit; // the inline editor finishes its pending edit; false refuses
+    std::function<void()> commitEditedRecord; // writes the edited record back
+    std::function<void()> clearEditor; // hides and empties the inline editor, forgets the record
+    std::function<void()> clearSelection;
+    std::function<void(bool)> showPageView;
+    std::function<void(Document&)> checkFonts; // installs fonts the records name
+    std::function<bool(Document&)> countBars; // rebuilds the bar-count records
+    std::function<void(Document&, int page)> drawPage;
+    std::function<void(Document&)> reloadPlayKey;
+    std::function<void(Document&)> takeUndoSnapshot;
+    std::function<void(Document&)> openProperties; // after New
+    // Exports the current page as "EMF", "BMP", "JPG", "PNG" or "GIF".
+    std::function<bool(Document&, const QString& type, const QString& path)> exportPage;
+    std::function<void()> tabsChanged;
+    std::function<void()> pagesChanged;
+    std::function<void(const QString& caption)> captionChanged;
+};
+
+class DocumentSet {
+public:
+    // `workFolder` receives the working copies; `emptyDocument` is data.dat in the program folder.
+    DocumentSet(const QString& workFolder, const QString& emptyDocument, DocumentUi& ui);
+    ~DocumentSet();
+    DocumentSet(const DocumentSet&) = delete;
+    DocumentSet& operator=(const DocumentSet&) = delete;
+
+    DocumentHooks hooks;
+    // The interface's system font (empty bar-number fonts read as it).
+    QString systemFont;
+    // The caption fixed at start-up, shown after the file name.
+    QString appCaption;
+    // Screen twips per pixel, for the conversion's pixel values.
+    double twipsPerPixel = 15;
+
+    // ---- state ----
+    int DocModified = 0; // > 0: unsaved changes in the current document
+    bool CheckFontsOnLoad = false;
+    UndoMarks undo;
+
+    int count() const { return static_cast<int>(m_docs.size()); }
+    int CurDocIndex() const { return m_cur; }
+    int TabGroup() const { return m_tabGroup; }
+    int DocCounter() const { return m_docCounter; }
+    bool hasCurrent() const { return m_cur >= 0 && m_cur < count(); }
+    Document& current() { return *m_docs[m_cur]; }
+    Document& document(int i) { return *m_docs[i]; }
+    const QStringList& lstOpenFile() const { return m_files; }
+    const QStringList& lstOpenFileTmp() const { return m_temps; }
+    const QStringList& lstOpenFileSign() const { return m_signs; }
+    // The current file name: the document's file, empty for a new document.
+    const QString& curFileName() const { return m_curFileName; }
+    // The text of "UnTitle".
+    QString untitled() const;
+
+    // Every edit marks the document modified.
+    void markModified() { DocModified = 1; }
+
+    // ---- adding and switching ----
+
+    // Appends a document (`fn` a file path or the "UnTitle" text) and copies its source to a new
+    // working copy. It does not become current. False when the source could not be copied (the
+    // conversion then refuses it).
+    bool AddFileToList(const QString& fn);
+    // Makes tab `tab` (0-4) of the shown group current, keeping the page of the one left.
+    bool LoadMutilFile(int tab);
+    // Makes document `i` current. `keepLeaving` false discards the state of the one left (closing).
+    bool LoadMutilFile2(int i, bool keepLeaving = true);
+    // Restores a saved state into the current editor.
+    void HuanYuanCanShu(const QString& sign);
+    // Loads the current document from its working copy: settings, fonts, pages, bar counts, drawing.
+    bool loaddata();
+
+    // ---- tab strip ----
+    std::vector<TabLabel> OpenMutilFile() const;
+    bool previousGroup();
+    bool nextGroup();
+
+    // ---- file commands ----
+    bool newDocument();
+    bool openDocument(); // with the open dialog
+    bool openPath(const QString& path); // also for recent entries and the command line
+    bool save();
+    bool saveAs();
+    // Writes the current document to `fn` (atomic compacted copy); false leaves it modified.
+    bool savedata(const QString& fn);
+    bool RemoveFileFromList(); // "CloseCurDoc"
+    bool ClearFileList(); // "CloseAllDoc"
+    // Asked when the main window closes: true lets the program end.
+    bool queryClose();
+
+    // The document title (first line of the header `name`) and a file name made from a text.
+    QString GetDocName();
+    static QString ToBeFileName(const QString& fn);
+    // Caption of the main window; also sent to the caption hook.
+    QString statuchg();
+    // Title and credits of a new document from the interface texts.
+    void UpdateTitleForLang();
+
+    // ---- pages ----
+    int pageListCount() const { return m_pageCount; }
+    int pageSelection() const { return m_pageSelection; }
+    QStringList pageCaptions() const;
+    // 0 rebuild from the store, 1 one fewer (after delete), 2 one more (before), 3 one more and the
+    // selection moves down (after). False when mode 1 finds fewer than two pages.
+    bool UpdatePageLst(int mode);
+    // A click in the page list.
+    bool selectPage(int index);
+    bool addPage(bool after);
+    bool delPage();
+
+private:
+    void storeLeavingState(bool withPage);
+    void applyPageSelection();
+    void draw();
+    void tabsChanged();
+
+    QString m_workFolder;
+    QString m_emptyDocument;
+    DocumentUi& m_ui;
+    std::vector<std::unique_ptr<Document>> m_docs;
+    QStringList m_files;
+    QStringList m_temps;
+    QStringList m_signs;
+    int m_cur = -1;
+    int m_tabGroup = 0;
+    int m_docCounter = 0;
+    QString m_curFileName;
+    int m_pageCount = 1;
+    int m_pageSelection = 0;
+};
+
+} // namespace tunola
