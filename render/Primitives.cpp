@@ -81,14 +81,12 @@ QSizeF measureTextPixels(const DrawContext& dc, const QString& text, const QStri
 {
     const QFont font = shapes::textFont(fontName, fontSize, dc.fontStyle);
     const QFontMetricsF fm(font);
-    // Text boxes of the notation are laid out with a measure that pads a sixth of the em on each
-    // side of the ink advance (what the padding probe below picks up); the constants of every
-    // renderer were tuned against that, so the padding is modelled rather than dropped.
-    const double em = roundHalfEven(fontSize) * 1.3;
-    const double pad = em / 3.0;
-    const double p = pad; // the "one-character empty string": padding only
-    const double m = text.isEmpty() ? 0.0 : fm.horizontalAdvance(text) + pad;
-    const double h = fm.lineSpacing();
+    // The padding probe: the width of a one-character empty string. Qt measures advances without
+    // side padding, so the probe reads 0 and the width is the advance; the rule is kept whole so
+    // that a measure with padding would be corrected the same way. Trailing spaces count.
+    const double p = fm.horizontalAdvance(QString());
+    const double m = fm.horizontalAdvance(text);
+    const double h = fm.height(); // ascent + descent: the notation fonts have no line gap
     double width = m - roundHalfEven(0.4 * p);
     if (roundHalfEven(0.25 * m) >= width)
         width = 0;
@@ -123,7 +121,7 @@ double surfaceTextWidth(const DrawContext& dc, const QString& text)
 double surfaceTextHeight(const DrawContext& dc, const QString& text)
 {
     Q_UNUSED(text);
-    return QFontMetricsF(surfaceQFont(dc)).lineSpacing() * dc.twipsPerPixelY;
+    return QFontMetricsF(surfaceQFont(dc)).height() * dc.twipsPerPixelY;
 }
 
 } // namespace tunola
