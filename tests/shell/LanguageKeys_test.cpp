@@ -301,6 +301,7 @@ TEST(LanguageKeys, TextsKeepThePlaceholdersTheCodeFillsIn)
 {
     const std::map<QString, QStringList> placeholders {
         { QStringLiteral("Cap_PageNum"), { "[VAL]" } },
+        { QStringLiteral("Cap_RulerTips"), { "[VAL]" } },
         { QStringLiteral("Msg_SavingFont"), { "[V]" } },
         { QStringLiteral("Msg_TrackCap"), { "[V]" } },
         { QStringLiteral("Msg_SpacingTxt"), { "[V1]", "[V2]" } },
