@@ -1,6 +1,7 @@
 #include "shell/cli/Cli.h"
 
 #include "shell/cli/Exporters.h"
+#include "shell/cli/MidiCommands.h"
 #include "store/Document.h"
 #include "store/FileOps.h"
 #include "store/ScoreText.h"
@@ -23,6 +24,7 @@ namespace {
         double zoom = 1;
         bool help = false;
         bool version = false;
+        bool play = false; // --play: play IN instead of writing OUT
     };
 
     std::optional<Options> parse(const QStringList& args, QString& error)
@@ -41,6 +43,8 @@ namespace {
                 o.help = true;
             } else if (a == u"--version") {
                 o.version = true;
+            } else if (a == u"--play") {
+                o.play = true;
             } else if (a == u"-o") {
                 const auto v = value("-o");
                 if (!v)
@@ -158,6 +162,7 @@ QString usage()
         formats += QStringLiteral("  .%1  %2\n").arg(e.extension, e.description);
     return QStringLiteral(
                "usage: tunola -o OUT [--page N] [--zoom Z] IN\n"
+               "       tunola --play IN   (plays the score; exits with 1 when there is no audio output)\n"
                "       tunola --help | --version\n"
                "IN is a document (.lfx, .lfm) or a score text; OUT's extension chooses the format:\n")
         + formats;
@@ -183,13 +188,13 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         return 0;
     }
-    if (o.out.isEmpty() || o.in.isEmpty()) {
+    if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
         err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
         err.flush();
         return 2;
     }
     const Exporter* exporter = exporterFor(o.out);
-    if (!exporter) {
+    if (!exporter && !o.play) {
         err << "tunola: unsupported output type: " << o.out << "\n";
         err.flush();
         return 2;
@@ -215,6 +220,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     if (o.page > pages)
         return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));
     doc.CurPage = o.page - 1;
+    if (o.play)
+        return playDocument(doc, workFolder.path(), out, err);
 
     const QString temp = uniqueSiblingPath(o.out);
     if (temp.isEmpty())

@@ -1,5 +1,6 @@
 #include "shell/cli/Exporters.h"
 
+#include "shell/cli/MidiCommands.h"
 #include "store/Document.h"
 #include "store/ScoreText.h"
 
@@ -13,6 +14,7 @@ const std::vector<Exporter>& exporters()
     static const std::vector<Exporter> table = {
         { QStringLiteral("lfx"), QStringLiteral("document"), exportDocument },
         { QStringLiteral("txt"), QStringLiteral("score text"), exportScoreText },
+        { QStringLiteral("mid"), QStringLiteral("Standard MIDI File (whole score)"), exportMidi },
     };
     return table;
 }
