@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -34,11 +35,13 @@ double notationEmPixels(double fontSize)
 QFont notationQFont(const QString& family, double fontSize, int style)
 {
     QFont font(family);
-    font.setPointSizeF(std::max(notationEmPixels(fontSize), 0.1) * 72.0 / 96.0);
+    const double px = std::max(notationEmPixels(fontSize), 0.1) * kTextOversample;
+    font.setPixelSize(std::max(1, int(std::lround(px))));
     font.setBold(style & 1);
     font.setItalic(style & 2);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
+    font.setKerning(false);
     return QFont(font, &reference96());
 }
 
@@ -48,6 +51,32 @@ double textBoxHeight(const QFont& font)
 {
     QFontMetricsF fm(font);
     return fm.ascent() + fm.descent();
+}
+
+QPainterPath notationTextPath(
+    const QString& family, double fontSize, int style, const QString& text, QPointF topLeft)
+{
+    const QFont font = notationQFont(family, fontSize, style);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addText(QPointF(0, textBoxTopToBaseline(font)), font, text);
+    const double k = 1.0 / kTextOversample;
+    return QTransform(k, 0, 0, k, topLeft.x(), topLeft.y()).map(path);
+}
+
+double notationTextAdvance(const QString& family, double fontSize, int style, const QString& text)
+{
+    return QFontMetricsF(notationQFont(family, fontSize, style)).horizontalAdvance(text) / kTextOversample;
+}
+
+double notationBoxHeight(const QString& family, double fontSize, int style)
+{
+    return textBoxHeight(notationQFont(family, fontSize, style)) / kTextOversample;
+}
+
+double notationBoxTopToBaseline(const QString& family, double fontSize, int style)
+{
+    return textBoxTopToBaseline(notationQFont(family, fontSize, style)) / kTextOversample;
 }
 
 } // namespace tunola

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QPainterPath>
+#include <QPointF>
 #include <QString>
 
 namespace tunola {
@@ -13,17 +15,32 @@ namespace tunola {
 // Em size in pixels for a font size in points.
 double notationEmPixels(double fontSize);
 
-// A font whose em is exactly notationEmPixels(fontSize) pixels of a 96 dpi
-// page (whatever the screen reports); style bit 1
-// is bold, bit 2 italic. Hinting is off so that outlines and metrics scale
-// linearly with the size.
+// Qt gives a QFont whole pixel sizes only (a point size is rounded to whole
+// pixels too), which would move the em by up to half a pixel. Text is shaped
+// at this many times its em, a whole number of pixels for every whole size,
+// and scaled back down.
+inline constexpr double kTextOversample = 10.0;
+
+// A font whose em is kTextOversample x notationEmPixels(fontSize) pixels of a
+// 96 dpi page; style bit 1 is bold, bit 2 italic. Hinting is off so that
+// outlines and metrics scale linearly.
 QFont notationQFont(const QString& family, double fontSize, int style = 0);
 
-// Distance in pixels from the top of the text box down to the baseline:
-// the font's design ascent at its em size.
+// Distance from the top of the text box down to the baseline (the font's
+// design ascent at its em), in the font's own pixels.
 double textBoxTopToBaseline(const QFont& font);
 
-// Height of a text box in pixels: ascent + descent, no leading.
+// Height of a text box: ascent + descent, no leading, in the font's pixels.
 double textBoxHeight(const QFont& font);
+
+// The outline of `text` with its box top-left at `topLeft`, at the exact em
+// (pixels). No origin shift is applied here; the caller adds its own.
+QPainterPath notationTextPath(
+    const QString& family, double fontSize, int style, const QString& text, QPointF topLeft);
+
+// Advance width and box height of `text` at the exact em, in pixels.
+double notationTextAdvance(const QString& family, double fontSize, int style, const QString& text);
+double notationBoxHeight(const QString& family, double fontSize, int style = 0);
+double notationBoxTopToBaseline(const QString& family, double fontSize, int style = 0);
 
 } // namespace tunola

@@ -41,11 +41,7 @@ QString codeText(const QString& field)
 void drawText(
     QPainter& p, const QString& family, int size, double x, double y, const QString& text, QColor colour)
 {
-    const QFont font = notationQFont(family, size);
-    const double ox = x - 0.38 * kMetricC[size];
-    QPainterPath path;
-    path.addText(QPointF(ox, y + textBoxTopToBaseline(font)), font, text);
-    p.fillPath(path, colour);
+    p.fillPath(notationTextPath(family, size, 0, text, QPointF(x - 0.38 * kMetricC[size], y)), colour);
 }
 
 void drawLabel(QPainter& p, double x, double y, const QString& s)
@@ -143,8 +139,8 @@ int main(int argc, char** argv)
     const double em = notationEmPixels(size);
     for (const QString& fam : order) {
         const QList<Entry>& entries = families[fam];
-        const QFont font = notationQFont(fam, size);
-        const double boxH = textBoxHeight(font);
+        const double boxH = notationBoxHeight(fam, size);
+        const double baseline = notationBoxTopToBaseline(fam, size);
         const double cellW = std::max(3.2 * em, 150.0);
         const double cellH = boxH + 40;
         const int cols = 8;
@@ -170,8 +166,7 @@ int main(int argc, char** argv)
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(cx, top, cellW - 6, boxH));
             p.setPen(QColor(120, 160, 255));
-            p.drawLine(QPointF(cx, top + textBoxTopToBaseline(font)),
-                QPointF(cx + cellW - 6, top + textBoxTopToBaseline(font)));
+            p.drawLine(QPointF(cx, top + baseline), QPointF(cx + cellW - 6, top + baseline));
             if (fam == QLatin1String("LFMFont") || fam == QLatin1String("LFNF_Arial")) {
                 p.setPen(QColor(255, 200, 120));
                 p.drawLine(QPointF(cx, top + kMetricA[size]), QPointF(cx + cellW - 6, top + kMetricA[size]));

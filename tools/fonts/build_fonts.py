@@ -19,6 +19,7 @@ around the baseline (see fonts/README).
 
 import math
 import os
+import struct
 import sys
 
 import fontforge
@@ -197,7 +198,6 @@ class Glyph:
         for s in self.strokes:
             layer += s
         g.foreground = layer
-        g.width = int(round(advance * UPM))
         if not g.foreground.isEmpty():
             g.correctDirection()
             g.removeOverlap()
@@ -209,6 +209,8 @@ class Glyph:
                 g.transform(psMat.translate(-((after[0] + after[2]) - (before[0] + before[2])) / 2, 0))
             g.addExtrema()
             g.round()
+        # Set last: changing the weight also widens the advance.
+        g.width = int(round(advance * UPM))
         return g
 
 
@@ -267,6 +269,9 @@ def r_text(g, args):
         sg = src[ord(ch)]
     except Exception:
         return None
+    if sg.references:
+        # Accented letters are built from components; take their outlines.
+        sg.unlinkRef()
     rb = src["one"].boundingBox()
     base_h = height if height else FAMILIES[g.fam].get("text_height", DIGIT_HEIGHT)
     scale = base_h / ((rb[3] - rb[1]) / src.em)
@@ -432,9 +437,12 @@ def r_accidental(g, args):
     # upper left, like a superscript before the note.
     cp = {"sharp": 0x266F, "flat": 0x266D, "natural": 0x266E}[args[0]]
     fam = g.fam
+    # The flat is drawn a little larger than the sharp's scale would make it,
+    # so the two read as the same size beside a digit.
+    grow = 1.3 if args[0] == "flat" else 1.0
     if fam == "LFMFont" or fam == "LFNF_Arial":
         hgt = DIGIT_HEIGHT * 0.95
-        w, h, s = g.source("NotoMusic", cp, scale=hgt / 0.82, left=0.02, top=DIGIT_TOP - 0.14)
+        w, h, s = g.source("NotoMusic", cp, scale=grow * hgt / 0.82, left=0.02, top=DIGIT_TOP - 0.14)
         return w + 0.06
     if fam == "LFss":
         hgt = 0.55
@@ -442,7 +450,7 @@ def r_accidental(g, args):
     else:
         hgt = 0.5
         top = FAMILIES[fam]["ascent"] - 0.8
-    w, h, s = g.source("NotoMusic", cp, scale=hgt / 0.82, left=0.02, top=top)
+    w, h, s = g.source("NotoMusic", cp, scale=grow * hgt / 0.82, left=0.02, top=top)
     return w + 0.04
 
 
@@ -662,8 +670,8 @@ def r_after(g, args):
 
 
 # ------------------------------------------------------------ staff (LFWX)
-HEAD_RX, HEAD_RY, HEAD_TILT = 0.192, 0.128, 20.0
-HEAD_CX = HW / 2 + 0.012
+HEAD_RX, HEAD_RY, HEAD_TILT = 0.1949, 0.128, 20.0
+HEAD_CX = HW / 2 + 0.0165  # left edge at 0.003, right edge flush with the up stem at HW + 0.03
 
 
 def head(g, kind):
@@ -679,12 +687,12 @@ def head(g, kind):
 
 
 def stem_up(g, top):
-    x1 = HW + 0.022
+    x1 = HW + 0.03
     g.rect(x1 - STEM, top, x1, HEAD_CENTRE - 0.03)
 
 
 def stem_down(g, bottom):
-    x0 = -0.004
+    x0 = 0.0
     g.rect(x0, HEAD_CENTRE + 0.03, x0 + STEM, bottom)
 
 
@@ -713,14 +721,14 @@ def r_note(g, args):
     if direction == "up":
         top = -extra
         stem_up(g, top)
-        x = HW + 0.022 - STEM
+        x = HW + 0.03 - STEM
         for i in range(flags):
             flag(g, x, top + i * 0.75 * SP, True)
     else:
         bottom = HEAD_CENTRE + 3.0 * SP + extra
         stem_down(g, bottom)
         for i in range(flags):
-            flag(g, -0.004, bottom - i * 0.75 * SP, False)
+            flag(g, 0.0, bottom - i * 0.75 * SP, False)
     return HW
 
 
@@ -735,15 +743,15 @@ def r_flag(g, args):
     # spaces below the box top at its left side.
     direction, n = args[0], int(args[1])
     if direction == "up":
-        x = HW + 0.022 - STEM
+        x = HW + 0.03 - STEM
         for i in range(n):
             flag(g, x, i * 0.75 * SP, True)
         g.rect(x, 0, x + STEM, (n - 1) * 0.75 * SP + 0.3)
     else:
         y = 5.3 * SP
         for i in range(n):
-            flag(g, -0.004, y - i * 0.75 * SP, False)
-        g.rect(-0.004, y - (n - 1) * 0.75 * SP - 0.3, -0.004 + STEM, y)
+            flag(g, 0.0, y - i * 0.75 * SP, False)
+        g.rect(0.0, y - (n - 1) * 0.75 * SP - 0.3, STEM, y)
     return HW
 
 
@@ -954,6 +962,31 @@ def r_dotmark(g, args):
     return d + 0.1
 
 
+def allow_fractional_ppem(path):
+    """Clears bit 3 of the head table's flags ("force ppem to integer"),
+    which fontforge sets: with it, FreeType rounds every em to whole pixels,
+    while the layout needs the exact em of 1.3 x the font size. Checksums are
+    recomputed."""
+    data = bytearray(open(path, "rb").read())
+
+    def checksum(b):
+        b = bytes(b) + b"\0" * (-len(b) % 4)
+        return sum(struct.unpack(">%dI" % (len(b) // 4), b)) & 0xFFFFFFFF
+
+    count = struct.unpack(">H", data[4:6])[0]
+    for i in range(count):
+        rec = 12 + 16 * i
+        tag, _, off, length = struct.unpack(">4sIII", data[rec:rec + 16])
+        if tag != b"head":
+            continue
+        flags = struct.unpack(">H", data[off + 16:off + 18])[0] & ~0x0008
+        data[off + 16:off + 18] = struct.pack(">H", flags)
+        data[off + 8:off + 12] = b"\0\0\0\0"
+        struct.pack_into(">I", data, rec + 4, checksum(data[off:off + length]))
+        struct.pack_into(">I", data, off + 8, (0xB1B0AFBA - checksum(data)) & 0xFFFFFFFF)
+    open(path, "wb").write(bytes(data))
+
+
 RECIPES = {name[2:]: fn for name, fn in globals().items() if name.startswith("r_")}
 
 
@@ -1039,6 +1072,7 @@ def build(inventory, outdir):
     for fam, f in fonts.items():
         path = os.path.join(outdir, FAMILIES[fam]["file"])
         f.generate(path, flags=("opentype", "omit-instructions", "no-hints"))
+        allow_fractional_ppem(path)
     for fam in FAMILIES:
         print("%-10s %3d glyphs -> %s" % (fam, count[fam], FAMILIES[fam]["file"]))
 
