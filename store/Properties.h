@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The document properties: title, subtitle, style, time signature, key, speed, author lines and
+// paper size, read from the header and the title block and written back, and the title block
+// rebuilt from them. The properties window is a thin view over PropertiesForm.
+namespace tunola {
+
+class Document;
+
+// The 17 key names in `diao` order.
+const QStringList& keyNames();
+// The four speed-note glyphs of the symbol font (the last two carry a trailing space).
+const QStringList& speedGlyphs();
+// Time-signature glyphs: numerators 1..12, denominators 2, 4, 8, 16.
+inline const QString kNumeratorGlyphs = QStringLiteral("efghqjklmnop");
+inline const QString kDenominatorGlyphs = QStringLiteral("abcd");
+inline constexpr int kBraceSpacingMin = -5;
+inline constexpr int kBraceSpacingMax = 4;
+
+// Everything the window shows, as the boxes hold it.
+struct PropertiesForm {
+    QString title, subtitle, style;
+    int speedGlyph = 1; // index into speedGlyphs()
+    QString speedWords;
+    int numerator = 1; // index: 0..11 for 1..12 (default 2)
+    int denominator = 1; // index: 0..3 for 2, 4, 8, 16 (default 4)
+    int key = 0; // index into keyNames()
+    QString speed = QStringLiteral("120");
+    QString author; // several lines, CR LF
+    QStringList papers; // "Cfg_Papers" entries as written, then the custom entry last
+    int paper = 0; // selected entry
+    bool vertical = true; // "VerDir" / "HorDir"
+    QString widthBox, heightBox; // millimetres; only the part before the first ':' counts
+    bool apply2Title = true;
+};
+
+// The paper entries of a "Cfg_Papers" text ("name:width:height|..."): pieces with at least three
+// ':'-separated fields, as written.
+QStringList paperList(const QString& cfgPapers);
+// The first entry whose width and height both equal the page's width or height (either
+// orientation); -1 when none does.
+int matchPaper(const QStringList& papers, int widthMm, int heightMm);
+// The size boxes for a paper entry: in portrait width "f1:f3", height "f2:f4"; in landscape the
+// other way round (missing fields empty).
+std::pair<QString, QString> paperBoxes(const QString& entry, bool vertical);
+// The millimetres a size box holds: the number before the first ':'; nullopt when not a number.
+std::optional<double> boxMillimetres(const QString& box);
+
+// Choosing a paper in the list (the last, custom entry changes nothing) and switching orientation.
+void choosePaper(PropertiesForm& f, int index);
+void setOrientation(PropertiesForm& f, bool vertical);
+
+// The texts of the title-block items.
+QString keyTimeText(int key, int numerator, int denominator); // "1=" key "   " glyphs
+QString speedText(int glyph, const QString& speed);
+
+// What a title-block key/time text or speed text reads back as; missing parts are nullopt.
+struct KeyTime {
+    std::optional<int> key, numerator, denominator;
+};
+KeyTime readKeyTime(const QString& text);
+struct SpeedRead {
+    int glyph = 3;
+    std::optional<int> speed;
+};
+SpeedRead readSpeed(const QString& text);
+
+// Brace spacing (hidden box): stepping stays within -5..4; typed text outside gives nullopt.
+int stepBraceSpacing(int value, int delta);
+std::optional<int> braceSpacingFromText(const QString& text);
+
+// Fills the form from the header and then from the title-block records. `lang` gives the texts of
+// "Cfg_Papers" and "Msg_Customize".
+PropertiesForm readProperties(Document& doc, const std::function<QString(const QString&)>& lang);
+
+// Fonts and colour of the title block ("TitleFont", "SysFont", "StyleFont" resolved by the caller).
+struct TitleFonts {
+    QString title;
+    QString interface;
+    QString style;
+    int32_t colour = 0;
+};
+
+struct PropertiesResult {
+    bool ok = true;
+    QString messageKey; // language key of the message to show when !ok
+    static PropertiesResult failure(const QString& key) { return { false, key }; }
+};
+
+// OK: refuses a locked document, an empty title or empty author lines and values that are not
+// numbers (nothing changes then); otherwise takes the undo snapshot, writes the header and page
+// size (which resets the margins) and, when ticked, rebuilds the title block.
+PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const TitleFonts& fonts,
+    const std::function<void()>& undoSnapshot, double twipsPerPixel = 15);
+
+// Deletes the title-block records and adds them again from the form, placed from the margins.
+bool rebuildTitleBlock(
+    Document& doc, const PropertiesForm& f, const TitleFonts& fonts, double twipsPerPixel = 15);
+
+} // namespace tunola

@@ -1,0 +1,285 @@
+// Document properties: paper matching, size boxes, the title block written and read back.
+#include "store_fixture.h"
+
+#include "store/DocSettings.h"
+#include "store/Properties.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace tunola::test {
+namespace {
+
+    QString lang(const QString& key)
+    {
+        static const QHash<QString, QString> texts {
+            { QStringLiteral("Cfg_Papers"), QStringLiteral("A4:210:297|A3:297:420||bad:1|B5:176:250:x:y|") },
+            { QStringLiteral("Msg_Customize"), QStringLiteral("Custom") },
+        };
+        return texts.value(key, key);
+    }
+
+    const TitleFonts kFonts { QStringLiteral("Serif"), QStringLiteral("Sans"), QStringLiteral("Serif"),
+        0x112233 };
+
+    void setPage(Document& doc, float w, float h)
+    {
+        doc.tempdata().select(Selection::header());
+        doc.tempdata().setField(QStringLiteral("picw"), w);
+        doc.tempdata().setField(QStringLiteral("pich"), h);
+        doc.tempdata().Update();
+        doc.loaddata();
+    }
+
+    // The title-block records by item name.
+    QHash<QString, Record> titleBlock(Document& doc)
+    {
+        QHash<QString, Record> out;
+        if (doc.tempdata().select(Selection::titleRecords()))
+            for (; !doc.tempdata().isEOF(); doc.tempdata().MoveNext()) {
+                const Record r = doc.tempdata().current();
+                out.insert(r.bak.section(u',', 2, 2), r);
+            }
+        return out;
+    }
+
+    PropertiesForm filledForm(Document& doc)
+    {
+        PropertiesForm f = readProperties(doc, lang);
+        f.title = QStringLiteral("Spring");
+        f.subtitle = QStringLiteral("for choir");
+        f.style = QStringLiteral("Lively");
+        f.author = QStringLiteral("Words: A\r\nMusic: B");
+        f.speedWords = QStringLiteral("brisk");
+        f.speed = QStringLiteral("96");
+        f.speedGlyph = 2;
+        f.key = 5; // bE
+        f.numerator = 5; // 6
+        f.denominator = 2; // 8
+        return f;
+    }
+
+    TEST(Paper, MatchesInEitherOrientation)
+    {
+        const QStringList papers = paperList(lang(QStringLiteral("Cfg_Papers")));
+        ASSERT_EQ(papers,
+            (QStringList { QStringLiteral("A4:210:297"), QStringLiteral("A3:297:420"),
+                QStringLiteral("B5:176:250:x:y") }));
+        struct Case {
+            int w, h, expected;
+        };
+        for (const Case& c : { Case { 210, 297, 0 }, Case { 297, 210, 0 }, Case { 420, 297, 1 },
+                 Case { 250, 176, 2 }, Case { 100, 297, -1 } })
+            EXPECT_EQ(matchPaper(papers, c.w, c.h), c.expected) << c.w << "x" << c.h;
+
+        EXPECT_EQ(
+            paperBoxes(papers[2], true), std::make_pair(QStringLiteral("176:x"), QStringLiteral("250:y")));
+        EXPECT_EQ(
+            paperBoxes(papers[0], false), std::make_pair(QStringLiteral("297:"), QStringLiteral("210:")));
+        EXPECT_EQ(boxMillimetres(QStringLiteral("180:170")), 180.0);
+        EXPECT_EQ(boxMillimetres(QStringLiteral("210:")), 210.0);
+        EXPECT_FALSE(boxMillimetres(QStringLiteral("wide")));
+    }
+
+    TEST(Paper, FormFollowsThePageAndItsOrientation)
+    {
+        TempDocument t;
+        setPage(t.doc(), 11907, 16840); // 210 x 297 mm
+        PropertiesForm f = readProperties(t.doc(), lang);
+        EXPECT_EQ(f.paper, 0);
+        EXPECT_TRUE(f.vertical);
+        EXPECT_EQ(f.widthBox, QStringLiteral("210:"));
+        EXPECT_EQ(f.papers.last(), QStringLiteral("Custom"));
+
+        setPage(t.doc(), 16840, 11907);
+        f = readProperties(t.doc(), lang);
+        EXPECT_EQ(f.paper, 0);
+        EXPECT_FALSE(f.vertical);
+        EXPECT_EQ(f.widthBox, QStringLiteral("297:"));
+        EXPECT_EQ(f.heightBox, QStringLiteral("210:"));
+        setOrientation(f, true);
+        EXPECT_EQ(f.widthBox, QStringLiteral("210:"));
+        choosePaper(f, 1);
+        EXPECT_EQ(f.heightBox, QStringLiteral("420:"));
+        f.widthBox = QStringLiteral("5");
+        choosePaper(f, static_cast<int>(f.papers.size()) - 1);
+        EXPECT_EQ(f.widthBox, QStringLiteral("5")) << "the custom entry keeps the boxes";
+
+        setPage(t.doc(), 5670, 5670);
+        f = readProperties(t.doc(), lang);
+        EXPECT_EQ(f.paper, f.papers.size() - 1);
+        EXPECT_EQ(f.widthBox, QStringLiteral("100"));
+    }
+
+    TEST(Properties, ApplyWritesHeaderPageSizeAndTitleBlock)
+    {
+        TempDocument t;
+        Document& doc = t.doc();
+        PropertiesForm f = filledForm(doc);
+        f.widthBox = QStringLiteral("180:170");
+        f.heightBox = QStringLiteral("250");
+        int snapshots = 0;
+        ASSERT_TRUE(applyProperties(doc, f, kFonts, [&] { ++snapshots; }).ok);
+        EXPECT_EQ(snapshots, 1);
+        EXPECT_FLOAT_EQ(doc.picw(), 10206);
+        EXPECT_FLOAT_EQ(doc.pich(), 14175);
+        EXPECT_FLOAT_EQ(doc.settings().frameLeft, 1021); // margins reset from the new size
+        EXPECT_EQ(doc.title(), QStringLiteral("Spring"));
+
+        clsDB& db = doc.tempdata();
+        ASSERT_TRUE(db.select(Selection::header()));
+        EXPECT_EQ(db.fieldText(QStringLiteral("name")),
+            QStringLiteral("Spring\r\nfor choir\r\nLively\r\nk \r\nbrisk\r\n"));
+        EXPECT_EQ(db.fieldInt(QStringLiteral("jiepai")), 52);
+        EXPECT_EQ(db.fieldInt(QStringLiteral("diao")), 5);
+        EXPECT_EQ(db.fieldInt(QStringLiteral("speed")), 96);
+
+        const auto block = titleBlock(doc);
+        ASSERT_EQ(block.size(), 7);
+        const DocSettings& s = doc.settings();
+        const float titleTop = s.frameTop + 150;
+        const Record title = block.value(QStringLiteral("title"));
+        EXPECT_EQ(title.fn, QStringLiteral("Serif"));
+        EXPECT_EQ(title.fs, 20);
+        EXPECT_EQ(title.exp, QStringLiteral("1,1,"));
+        EXPECT_EQ(title.fc, 0x112233);
+        EXPECT_FALSE(title.note);
+        EXPECT_EQ(title.t, 0);
+        EXPECT_EQ(title.p, 0);
+        EXPECT_FLOAT_EQ(title.y, titleTop);
+        EXPECT_GE(title.width(), 3000);
+        EXPECT_NEAR(title.x + title.width() / 2, doc.picw() / 2, 0.5);
+        EXPECT_FLOAT_EQ(block.value(QStringLiteral("subtitle")).y, titleTop + 720);
+        const float styleTop = titleTop + 720 + 460;
+        EXPECT_FLOAT_EQ(block.value(QStringLiteral("style")).y, styleTop);
+
+        const Record dpai = block.value(QStringLiteral("dpai"));
+        EXPECT_EQ(dpai.datap, QStringLiteral("1=>E   jc"));
+        EXPECT_EQ(dpai.fn, QStringLiteral("LFss"));
+        EXPECT_EQ(dpai.fs, 13);
+        EXPECT_EQ(dpai.exp, QStringLiteral("0,1,"));
+        EXPECT_FLOAT_EQ(dpai.x, s.frameLeft + 200);
+        EXPECT_FLOAT_EQ(dpai.y, styleTop - 460);
+
+        const Record author = block.value(QStringLiteral("copyright"));
+        EXPECT_FLOAT_EQ(author.w, s.frameRight - 350);
+        EXPECT_FLOAT_EQ(author.y, styleTop - 100);
+
+        const Record speed = block.value(QStringLiteral("speed"));
+        EXPECT_EQ(speed.datap, QStringLiteral("k =96"));
+        EXPECT_EQ(speed.fn, QStringLiteral("LFSS2"));
+        EXPECT_FLOAT_EQ(speed.x, s.frameLeft + 200);
+        EXPECT_FLOAT_EQ(speed.y, styleTop + 600);
+        const Record words = block.value(QStringLiteral("speedstr"));
+        EXPECT_FLOAT_EQ(words.x, s.frameLeft + 1000);
+        EXPECT_EQ(words.fs, 10);
+
+        // Read back: the flat key and 6/8 come back from the title block.
+        const PropertiesForm back = readProperties(doc, lang);
+        EXPECT_EQ(back.key, 5);
+        EXPECT_EQ(keyNames()[back.key], QStringLiteral("bE"));
+        EXPECT_EQ(back.numerator, 5);
+        EXPECT_EQ(back.denominator, 2);
+        EXPECT_EQ(back.speedGlyph, 2);
+        EXPECT_EQ(back.speed, QStringLiteral("96"));
+        EXPECT_EQ(back.author, f.author);
+        EXPECT_EQ(back.speedWords, QStringLiteral("brisk"));
+
+        // Applying again replaces the block rather than adding a second one.
+        ASSERT_TRUE(applyProperties(doc, back, kFonts, {}).ok);
+        EXPECT_EQ(titleBlock(doc).size(), 7);
+    }
+
+    TEST(Properties, TitleBlockWinsOverTheHeaderWhereItHasAnItem)
+    {
+        TempDocument t;
+        Document& doc = t.doc();
+        PropertiesForm f = filledForm(doc);
+        ASSERT_TRUE(applyProperties(doc, f, kFonts, {}).ok);
+        // Without a speed record the boxes keep the header's speed.
+        ASSERT_TRUE(doc.cleardata(Selection::titleRecords()));
+        doc.addSomething2(QStringLiteral("Other"), QStringLiteral("Serif"), 20, false, false, 100, 100, 0, 0,
+            0, 0, QStringLiteral("JJ0,BT,title"), QStringLiteral("1,1,"));
+        const PropertiesForm back = readProperties(doc, lang);
+        EXPECT_EQ(back.title, QStringLiteral("Other"));
+        EXPECT_EQ(back.subtitle, QStringLiteral("for choir"));
+        EXPECT_EQ(back.speed, QStringLiteral("96"));
+        EXPECT_EQ(back.speedGlyph, 2);
+    }
+
+    TEST(Properties, UntickedTitleBlockStaysAsItWas)
+    {
+        TempDocument t;
+        Document& doc = t.doc();
+        PropertiesForm f = filledForm(doc);
+        ASSERT_TRUE(applyProperties(doc, f, kFonts, {}).ok);
+        f.title = QStringLiteral("Renamed");
+        f.apply2Title = false;
+        ASSERT_TRUE(applyProperties(doc, f, kFonts, {}).ok);
+        EXPECT_EQ(titleBlock(doc).value(QStringLiteral("title")).datap, QStringLiteral("Spring"));
+        ASSERT_TRUE(doc.tempdata().select(Selection::header()));
+        EXPECT_TRUE(
+            doc.tempdata().fieldText(QStringLiteral("name")).startsWith(QStringLiteral("Renamed\r\n")));
+    }
+
+    TEST(Properties, RefusalsChangeNothing)
+    {
+        TempDocument t;
+        Document& doc = t.doc();
+        const PropertiesForm good = filledForm(doc);
+        struct Case {
+            std::function<void(PropertiesForm&)> spoil;
+            const char* key;
+        };
+        const Case cases[] = {
+            { [](PropertiesForm& f) { f.title.clear(); }, "Err_TitleEmpty" },
+            { [](PropertiesForm& f) { f.author.clear(); }, "Err_CopyRTxtREmpty" },
+            { [](PropertiesForm& f) { f.speed = QStringLiteral("fast"); }, "Err_InputInvalid" },
+            { [](PropertiesForm& f) { f.speed = QStringLiteral("40000"); }, "Err_InputInvalid" },
+            { [](PropertiesForm& f) { f.widthBox = QStringLiteral(":297"); }, "Err_InputInvalid" },
+        };
+        for (const Case& c : cases) {
+            PropertiesForm f = good;
+            c.spoil(f);
+            int snapshots = 0;
+            const PropertiesResult r = applyProperties(doc, f, kFonts, [&] { ++snapshots; });
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.messageKey, QString::fromLatin1(c.key));
+            EXPECT_EQ(snapshots, 0);
+        }
+        ASSERT_TRUE(doc.tempdata().select(Selection::header()));
+        EXPECT_EQ(doc.tempdata().fieldInt(QStringLiteral("speed")), 120);
+
+        doc.settings().locked = true;
+        EXPECT_EQ(applyProperties(doc, good, kFonts, {}).messageKey, QStringLiteral("Err_UnableEdit"));
+    }
+
+    TEST(Properties, TextsOfTheTitleItems)
+    {
+        EXPECT_EQ(keyTimeText(8, 3, 1), QStringLiteral("1=<F   hb"));
+        const KeyTime sharp = readKeyTime(QStringLiteral("1=<F   hb"));
+        EXPECT_EQ(sharp.key, 8);
+        EXPECT_EQ(sharp.numerator, 3);
+        EXPECT_EQ(sharp.denominator, 1);
+        const KeyTime plain = readKeyTime(QStringLiteral("1=E   qa"));
+        EXPECT_EQ(plain.key, 6);
+        EXPECT_EQ(plain.numerator, 4);
+        EXPECT_EQ(plain.denominator, 0);
+
+        const SpeedRead s = readSpeed(QStringLiteral("i=72"));
+        EXPECT_EQ(s.glyph, 0);
+        EXPECT_EQ(s.speed, 72);
+        const SpeedRead none = readSpeed(QStringLiteral("about 60"));
+        EXPECT_EQ(none.glyph, 3);
+        EXPECT_FALSE(none.speed);
+
+        EXPECT_EQ(stepBraceSpacing(4, 1), 4);
+        EXPECT_EQ(stepBraceSpacing(-5, -1), -5);
+        EXPECT_EQ(stepBraceSpacing(0, 1), 1);
+        EXPECT_EQ(braceSpacingFromText(QStringLiteral("-5")), -5);
+        EXPECT_FALSE(braceSpacingFromText(QStringLiteral("5")));
+        EXPECT_FALSE(braceSpacingFromText(QStringLiteral("x")));
+    }
+
+} // namespace
+} // namespace tunola::test
