@@ -123,6 +123,28 @@ void setCaptionKey(QObject* control, const QString& key)
     setCaption(control, key);
 }
 
+void setTipKey(QWidget* widget, const QString& key)
+{
+    widget->setProperty(tipKeyProperty, key);
+    widget->setToolTip(key);
+}
+
+void ApplyTipsToForm(QWidget* window, const Language& lang)
+{
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        QVariant kept = widget->property(tipKeyProperty);
+        if (!kept.isValid()) {
+            if (widget->toolTip().isEmpty())
+                continue;
+            kept = widget->toolTip();
+            widget->setProperty(tipKeyProperty, kept);
+        }
+        const QString key = kept.toString();
+        if (!key.isEmpty())
+            widget->setToolTip(lang.GetLangText(key));
+    }
+}
+
 void ApplyLanguageToForm(
     QWidget* window, const Language& lang, const QString& systemFont, const QString& programFolder)
 {
@@ -150,6 +172,7 @@ void ApplyLanguageToForm(
         if (!text.isEmpty())
             setCaption(control, text);
     }
+    ApplyTipsToForm(window, lang);
 }
 
 QString RememberCaptionKeys(QWidget* mainWindow)

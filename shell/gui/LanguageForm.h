@@ -17,13 +17,21 @@ namespace tunola {
 class Language;
 
 inline constexpr char captionKeyProperty[] = "tunolaCaptionKey";
+inline constexpr char tipKeyProperty[] = "tunolaTipKey";
 
 // Gives a control (widget or action) its caption key and shows the key until it is translated.
 void setCaptionKey(QObject* control, const QString& key);
 
-// Translates a dialog window when it loads: its title and the caption of every control that has one,
-// and gives every control the interface font `systemFont` (unless empty). When the program folder has
-// the skin picture skins/default/pic/formbg.gif it is drawn stretched over the window's background.
+// Gives a widget its tooltip key and shows the key until it is translated.
+void setTipKey(QWidget* widget, const QString& key);
+
+// Translates the tooltips of a window's widgets; a tooltip as designed is its key, kept like captions.
+void ApplyTipsToForm(QWidget* window, const Language& lang);
+
+// Translates a dialog window when it loads: its title, the caption of every control that has one and
+// the tooltips (ApplyTipsToForm), and gives every control the interface font `systemFont` (unless empty).
+// When the program folder has the skin picture skins/default/pic/formbg.gif it is drawn stretched over the
+// window's background.
 void ApplyLanguageToForm(
     QWidget* window, const Language& lang, const QString& systemFont, const QString& programFolder);
 

@@ -166,6 +166,9 @@ TEST_F(LanguageGui, DialogCaptionsComeFromTheLanguageAndCanBeTranslatedAgain)
     menu->addSeparator();
     auto* coded = new QPushButton(&dialog);
     setCaptionKey(coded, QStringLiteral("Cancel"));
+    auto* title = new QLabel(&dialog);
+    title->setToolTip(QStringLiteral("Tip_RowTitle"));
+    setTipKey(coded, QStringLiteral("Tip_Close"));
     for (QWidget* w : { static_cast<QWidget*>(label), static_cast<QWidget*>(ok), static_cast<QWidget*>(bold),
              static_cast<QWidget*>(unknown), static_cast<QWidget*>(group), static_cast<QWidget*>(picture),
              static_cast<QWidget*>(coded) })
@@ -173,7 +176,7 @@ TEST_F(LanguageGui, DialogCaptionsComeFromTheLanguageAndCanBeTranslatedAgain)
 
     const Language english = languageOf(
         "Properties=Score Properties\nMsg_Default=Default\nOK=OK\nBold=Bold\nSpacing=Space\nEdit=&Edit\n"
-        "Copy=Copy\nCancel=Cancel\nEmptyText=");
+        "Copy=Copy\nCancel=Cancel\nEmptyText=\nTip_RowTitle=Title of the voice\nTip_Close=Close");
     ApplyLanguageToForm(&dialog, english, QStringLiteral("DejaVu Sans"), QString());
     EXPECT_EQ(dialog.windowTitle(), u"Score Properties");
     EXPECT_EQ(label->text(), u"Default");
@@ -186,9 +189,11 @@ TEST_F(LanguageGui, DialogCaptionsComeFromTheLanguageAndCanBeTranslatedAgain)
     EXPECT_TRUE(picture->text().isEmpty());
     EXPECT_EQ(label->font().family(), u"DejaVu Sans");
     EXPECT_EQ(ok->font().family(), u"DejaVu Sans");
+    EXPECT_EQ(title->toolTip(), u"Title of the voice");
+    EXPECT_EQ(coded->toolTip(), u"Close");
 
-    const Language chinese
-        = languageOf("Properties=乐谱属性\nMsg_Default=默认\nOK=确定\nEdit=编辑(&E)\nCancel=取消");
+    const Language chinese = languageOf(
+        "Properties=乐谱属性\nMsg_Default=默认\nOK=确定\nEdit=编辑(&E)\nCancel=取消\nTip_RowTitle=声部标题");
     ApplyLanguageToForm(&dialog, chinese, QString(), QString());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("乐谱属性"));
     EXPECT_EQ(label->text(), QStringLiteral("默认"));
@@ -196,6 +201,8 @@ TEST_F(LanguageGui, DialogCaptionsComeFromTheLanguageAndCanBeTranslatedAgain)
     EXPECT_EQ(bold->text(), u"Bold");
     EXPECT_EQ(menu->title(), QStringLiteral("编辑(&E)"));
     EXPECT_EQ(coded->text(), QStringLiteral("取消"));
+    EXPECT_EQ(title->toolTip(), QStringLiteral("声部标题"));
+    EXPECT_EQ(coded->toolTip(), u"Tip_Close");
     EXPECT_EQ(label->font().family(), u"DejaVu Sans"); // an empty interface font leaves fonts alone
 }
 
