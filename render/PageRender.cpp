@@ -80,7 +80,7 @@ LineResult drawNoteTextPlainly(DrawContext& dc, const Record& r, const LineEnv&)
     return out;
 }
 
-NoteLineRenderer defaultNoteLineRenderer() { return drawNoteTextPlainly; }
+NoteLineRenderer defaultNoteLineRenderer() { return txttopic; }
 
 QRectF pageFrame(const DocSettings& s, double picw, double pich, int page)
 {

@@ -37,11 +37,11 @@ struct RecordBox {
 // Lays out a note record: the line renderer's entry point by default.
 using NoteLineRenderer = std::function<LineResult(DrawContext&, const Record&, const LineEnv&)>;
 
-// The line renderer's entry point, or the plain drawing of the note text while it is missing.
+// The line renderer's entry point (`txttopic`).
 NoteLineRenderer defaultNoteLineRenderer();
 
-// Draws a note record's text line by line in its own font: what a note record looks like when no
-// line renderer is at hand.
+// Draws a note record's text line by line in its own font: a stand-in line renderer for views that
+// must not lay notes out (and for tests of the page walk itself).
 LineResult drawNoteTextPlainly(DrawContext& dc, const Record& record, const LineEnv& env);
 
 struct PageView {
