@@ -844,10 +844,14 @@ namespace {
             const double x = rec.x + 15;
             FillRectangle(dc, x, y1, x + px(3), y2, colour);
             DrawLine(dc, x + px(5), y1, x + px(5), y2, colour);
-            DrawAntiAliasText(dc, QStringLiteral("["), x, y1 - py(metricA(int(size))), size / 16, size / 16,
-                kBracketFont, 16, colour);
-            DrawAntiAliasText(dc, QStringLiteral("]"), x, y2 - py(metricA(int(size))), size / 16, size / 16,
-                kBracketFont, 16, colour);
+            // The wings lie on the font's baseline, 0.8 em below the box top: "[" rises from it, "]"
+            // hangs from it.
+            const double scale = size / 16;
+            const double baseline = py(0.8 * 16 * 1.3 * scale);
+            DrawAntiAliasText(
+                dc, QStringLiteral("["), x, y1 - baseline, scale, scale, kBracketFont, 16, colour);
+            DrawAntiAliasText(
+                dc, QStringLiteral("]"), x, y2 - baseline, scale, scale, kBracketFont, 16, colour);
         }
         dc.penWidth = saved;
     }

@@ -100,6 +100,10 @@ namespace {
         {
             grid.ok = false;
             grid.error = why;
+            // The line ends where the walk stopped, so that the groups before the error keep their slots.
+            voice->endSlot = s;
+            voice->lineEndSlot = s + kSlotsPerQuarter;
+            grid.highestSlot = std::max(grid.highestSlot, std::min(s, kMaxSlots) + kSlotsPerQuarter);
             return false;
         }
 

@@ -1,19 +1,310 @@
 #include "JianPuLine_fixture.h"
 
+#include "render/DrawContext.h"
+#include "render/FontMetricTables.h"
+
 #include <QDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tunola;
 using namespace tunola::testing;
 
-TEST(JianPuLine, Smoke)
+namespace {
+
+// Horizontal DL segments grouped by their y, merged into connected runs (touching or overlapping
+// within a twip). An underline run drawn as one beam is one run.
+std::map<double, std::vector<std::pair<double, double>>> horizontalRuns(const Drawn& d)
 {
-    Drawn d = renderToDrawList(noteRecord("1 2 3 4 /z5z6z1z2 x3x4x5x6z7;x1 \""));
-    EXPECT_TRUE(d.result.ok);
-    QString out = qEnvironmentVariable("TUNOLA_LINE_PNG");
-    if (!out.isEmpty()) {
-        Record r = noteRecord("1 2 3 4 /z5z6z1z2 x3x4x5x6z7;x1 \"");
-        renderToImage({ r }, 800, 200, 1).save(out + "/smoke100.png");
-        renderToImage({ r }, 800, 200, 3).save(out + "/smoke300.png");
+    std::map<double, std::vector<std::pair<double, double>>> segs;
+    for (const QString& l : d.lines("DL")) {
+        if (field(l, 2) != field(l, 4) || field(l, 1) == field(l, 3))
+            continue;
+        segs[field(l, 2)].push_back(
+            { std::min(field(l, 1), field(l, 3)), std::max(field(l, 1), field(l, 3)) });
     }
+    std::map<double, std::vector<std::pair<double, double>>> runs;
+    for (auto& [y, list] : segs) {
+        std::sort(list.begin(), list.end());
+        for (auto& s : list) {
+            auto& r = runs[y];
+            if (!r.empty() && s.first <= r.back().second + 1)
+                r.back().second = std::max(r.back().second, s.second);
+            else
+                r.push_back(s);
+        }
+    }
+    return runs;
+}
+
+QStringList texts(const Drawn& d)
+{
+    QStringList out;
+    for (const QString& l : d.lines("DT"))
+        out << l.split("<p>").value(1);
+    return out;
+}
+
+} // namespace
+
+TEST(JianPuLine, FourEighthsShareOneBeamAndASpaceBreaksIt)
+{
+    auto joined = horizontalRuns(renderToDrawList(noteRecord("z1z2z3z4")));
+    ASSERT_EQ(joined.size(), 1u); // one underline level
+    EXPECT_EQ(joined.begin()->second.size(), 1u);
+
+    auto broken = horizontalRuns(renderToDrawList(noteRecord("z1z2 z3z4")));
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken.begin()->second.size(), 2u);
+
+    // A bar line ends the run too.
+    auto barred = horizontalRuns(renderToDrawList(noteRecord("z1z2/z3z4")));
+    EXPECT_EQ(barred.begin()->second.size(), 2u);
+}
+
+TEST(JianPuLine, EighthAndSixteenthJoinAtOneLine)
+{
+    Drawn d = renderToDrawList(noteRecord("z1x2"));
+    auto runs = horizontalRuns(d);
+    ASSERT_EQ(runs.size(), 2u);
+    const auto& first = runs.begin()->second;
+    const auto& second = std::next(runs.begin())->second;
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    // The second line lies under the sixteenth only.
+    const double sixteenth = d.result.voices[0].notes[1].x;
+    EXPECT_GE(second[0].first, sixteenth);
+    EXPECT_LT(first[0].first, sixteenth);
+    // The underlines hang below the digits.
+    const double digitBottom = 1440 + metricB(16) * 15;
+    EXPECT_GE(runs.begin()->first, digitBottom);
+}
+
+TEST(JianPuLine, NotesOfAllVoicesAtOneSlotLineUp)
+{
+    Drawn d = renderToDrawList(noteRecord("1 2 3 4\r\nz1z2z3z4z5z6z7z1"));
+    ASSERT_TRUE(d.result.ok);
+    ASSERT_EQ(d.result.voices.size(), 2u);
+    const auto& upper = d.result.voices[0].notes;
+    const auto& lower = d.result.voices[1].notes;
+    ASSERT_EQ(upper.size(), 4u);
+    ASSERT_EQ(lower.size(), 8u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(upper[i].x, lower[2 * i].x) << i;
+    EXPECT_GT(d.result.voices[1].top, d.result.voices[0].top);
+    EXPECT_GT(d.result.bottom, d.result.voices[1].top);
+    // Evenly spaced: equal durations, equal distances.
+    const double step = upper[1].x - upper[0].x;
+    EXPECT_NEAR(upper[2].x - upper[1].x, step, 1);
+    EXPECT_NEAR(upper[3].x - upper[2].x, step, 1);
+}
+
+TEST(JianPuLine, EqualBarsGetEqualWidths)
+{
+    Record r = noteRecord("1 /z1z2z3z4z5z6z7z1 /1 2 3 4 \"", "1,");
+    Drawn d = renderToDrawList(r);
+    ASSERT_TRUE(d.result.ok);
+    const std::vector<double>& x = d.result.slotX;
+    ASSERT_GE(x.size(), 480u);
+    const double first = x[80] - x[0];
+    const double second = x[400] - x[80];
+    const double third = x[720] - x[400];
+    EXPECT_NEAR(first, second, 1);
+    EXPECT_NEAR(second, third, 1);
+
+    // Without the option the one-note bar is the narrow one.
+    d = renderToDrawList(noteRecord("1 /z1z2z3z4z5z6z7z1 /1 2 3 4 \""));
+    EXPECT_LT(d.result.slotX[80] - d.result.slotX[0], (d.result.slotX[400] - d.result.slotX[80]) / 2);
+}
+
+TEST(JianPuLine, SlurAcrossTwoRecords)
+{
+    // The slur opens on the first line and closes on the next; flat halves by default.
+    Drawn first = renderToDrawList(noteRecord("1 2 Z3 4 /5 6 7 1 /"));
+    QStringList opening = first.lines("FNLL");
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_EQ(field(opening[0], 4), 2); // opening part
+    const double third = first.result.voices[0].notes[2].x;
+    EXPECT_NEAR(field(opening[0], 1), third + 0.05 * 135 + 135 / 2.0, 150);
+    // It runs to the last bar line of the line, not beyond.
+    const std::vector<double>& slots = first.result.slotX;
+    EXPECT_NEAR(field(opening[0], 3), slots.back(), 60);
+    EXPECT_GT(field(opening[0], 3), first.result.voices[0].notes.back().x);
+
+    Drawn second = renderToDrawList(noteRecord("X1 V2 3 4 /"));
+    QStringList closing = second.lines("FNLL");
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_EQ(field(closing[0], 4), 3); // closing part
+    EXPECT_LT(field(closing[0], 1), second.result.voices[0].notes[0].x + 135);
+    EXPECT_GT(field(closing[0], 3), second.result.voices[0].notes[1].x);
+
+    // A line without bar lines runs the opening part to the record's right edge; with "Half2Flat"
+    // off both halves are arcs.
+    DocSettings arcs;
+    arcs.half2Flat = false;
+    arcs.arc2Flat = false;
+    Record open = noteRecord("1 Z2 3 4");
+    Drawn noBar = renderToDrawList(open, {}, arcs);
+    QStringList curve = noBar.lines("DB");
+    ASSERT_EQ(curve.size(), 1);
+    EXPECT_NEAR(field(curve[0], 5), open.w, 200); // end point x
+    EXPECT_TRUE(noBar.lines("FNLL").isEmpty());
+}
+
+TEST(JianPuLine, TupletNumberAndSlurHeights)
+{
+    Drawn d = renderToDrawList(noteRecord("Tz1z2Vz3 Z4 V5 Q6 R7"));
+    QStringList numbers;
+    for (const QString& t : texts(d)) {
+        if (t == "3")
+            numbers << t;
+    }
+    EXPECT_EQ(numbers.size(), 2); // the digit 3 and the tuplet number 3
+    EXPECT_FALSE(d.lines("FNLL").isEmpty()); // the tuplet bracket
+
+    // "e" hides numbered brackets.
+    Drawn hidden = renderToDrawList(noteRecord("e Tz1z2Vz3 4"));
+    EXPECT_TRUE(hidden.lines("FNLL").isEmpty());
+}
+
+TEST(JianPuLine, OctaveDots)
+{
+    Drawn above = renderToDrawList(noteRecord("81"));
+    QStringList dots = above.lines("FE");
+    ASSERT_EQ(dots.size(), 1);
+    const double topPx = 1440 / 15.0;
+    EXPECT_LT(field(dots[0], 2), topPx + metricA(16)); // above the digit's top
+
+    Drawn below = renderToDrawList(noteRecord("v1"));
+    dots = below.lines("FE");
+    ASSERT_EQ(dots.size(), 1);
+    auto runs = horizontalRuns(below);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_GT(field(dots[0], 2), runs.begin()->first / 15.0); // under the underline
+    // Centred on the note.
+    const NotePosition& n = below.result.voices[0].notes[0];
+    const double centre = field(dots[0], 1) + field(dots[0], 3) / 2;
+    EXPECT_NEAR(centre, (n.x + 135 / 2.0) / 15.0, 0.6);
+
+    EXPECT_EQ(renderToDrawList(noteRecord("(1 92")).lines("FE").size(), 4);
+}
+
+TEST(JianPuLine, BarNumbersOncePerBar)
+{
+    DocSettings show;
+    show.showsBarCount = true;
+    Drawn d = renderToDrawList(noteRecord("1 2 /3 4 /5 6 \"\r\n1 2 /3 4 /5 6 \""), {}, show);
+    QStringList numbers = d.lines("DBN");
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(field(numbers[0], 3), 1);
+    EXPECT_EQ(field(numbers[1], 3), 2);
+    EXPECT_EQ(field(numbers[0], 2), 1440); // at the record's top
+
+    EXPECT_TRUE(renderToDrawList(noteRecord("1 2 /3 4 /", "0,0"), {}, show).lines("DBN").isEmpty());
+    EXPECT_TRUE(renderToDrawList(noteRecord("1 2 3 4"), {}, show).lines("DBN").isEmpty());
+}
+
+TEST(JianPuLine, BarLineShapes)
+{
+    struct Case {
+        const char* text;
+        int lines, rects, dots;
+    } cases[] = {
+        { "1 /2", 1, 0, 0 },
+        { "1 {2", 2, 0, 0 },
+        { "1 \"", 1, 1, 0 },
+        { "1 [2", 1, 1, 2 },
+        { "1 ]2", 1, 1, 2 },
+        { "1 ?2", 2, 1, 4 },
+        { "1 \xC2\xA1"
+          "2",
+            1, 1, 3 },
+        { "1 \xC2\xA4"
+          "2",
+            1, 1, 4 },
+        { "1 \xE2\x82\xAC"
+          "2",
+            0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        Drawn d = renderToDrawList(noteRecord(QString::fromUtf8(c.text)));
+        int vertical = 0;
+        for (const QString& l : d.lines("DL"))
+            vertical += field(l, 1) == field(l, 3);
+        EXPECT_EQ(vertical, c.lines) << c.text;
+        EXPECT_EQ(d.lines("FR").size(), c.rects) << c.text;
+        EXPECT_EQ(d.lines("FE").size(), c.dots) << c.text;
+    }
+}
+
+TEST(JianPuLine, ChordNotesStackAtOneX)
+{
+    Drawn d = renderToDrawList(noteRecord("q135w 2"));
+    QStringList chord = d.lines("DT").mid(0, 3);
+    ASSERT_EQ(chord.size(), 3);
+    EXPECT_EQ(field(chord[0], 2), field(chord[1], 2));
+    EXPECT_EQ(field(chord[1], 2), field(chord[2], 2));
+    EXPECT_GT(field(chord[0], 3), field(chord[1], 3)); // first note lowest
+    EXPECT_GT(field(chord[1], 3), field(chord[2], 3));
+    EXPECT_EQ(field(chord[0], 5), 0.5); // half height by default
+}
+
+TEST(JianPuLine, LongSyllableWidensOnlyItsNote)
+{
+    DocSettings words;
+    words.wordAutoWidth = true;
+    Record line = noteRecord("z1z2z3z4 z5z6z7z1", "", 1440 + 4000);
+    Record lyric;
+    lyric.bh = 7;
+    lyric.t = LayerWord;
+    lyric.x = 1440;
+    lyric.y = 2200;
+    lyric.fn = "DejaVu Sans";
+    lyric.fs = 12;
+    lyric.datap = "a b Extraordinarily c d e f g";
+    LineEnv env;
+    env.following = { &lyric };
+    Drawn d = renderToDrawList(line, env, words);
+    ASSERT_EQ(d.result.lyricRecords, std::vector<int> { 7 });
+    const auto& n = d.result.voices[0].notes;
+    ASSERT_EQ(n.size(), 8u);
+    const double plain = n[6].x - n[5].x;
+    EXPECT_GT(n[2].x - n[1].x, plain * 1.5); // room before the long syllable
+    EXPECT_GT(n[3].x - n[2].x, plain * 1.5); // and after it
+    EXPECT_NEAR(n[7].x - n[6].x, plain, 2);
+    EXPECT_NEAR(n[1].x - n[0].x, plain, 2);
+}
+
+TEST(JianPuLine, ErrorEndsTheRecordAndKeepsWhatCameBefore)
+{
+    Drawn d = renderToDrawList(noteRecord("1 2 T"));
+    EXPECT_FALSE(d.result.ok);
+    QStringList t = texts(d);
+    EXPECT_TRUE(t.contains("1"));
+    EXPECT_TRUE(t.contains("2"));
+}
+
+TEST(JianPuLine, HiddenNotesKeepTheirPlace)
+{
+    Drawn shown = renderToDrawList(noteRecord("1 2 3 4"));
+    Drawn hidden = renderToDrawList(noteRecord("1 \\2 3 P4"));
+    EXPECT_EQ(texts(hidden), QStringList({ "1", "4" }));
+    ASSERT_EQ(hidden.result.voices[0].notes.size(), 4u);
+    EXPECT_EQ(hidden.result.voices[0].notes[3].x, shown.result.voices[0].notes[3].x);
+}
+
+TEST(JianPuLine, BottomEdgeAndVoiceBands)
+{
+    Record r = noteRecord("1 2\r\n3 4", ",,,,16|20,5|0");
+    Drawn d = renderToDrawList(r);
+    ASSERT_EQ(d.result.voices.size(), 2u);
+    const VoicePlacement& a = d.result.voices[0];
+    const VoicePlacement& b = d.result.voices[1];
+    EXPECT_EQ(a.top, r.y);
+    EXPECT_EQ(b.top, a.bandEnd);
+    EXPECT_GT(b.top - a.top, 5 * 15); // text height plus 5 pixels of extra space
+    EXPECT_GT(d.result.bottom, b.top);
+    // Two voices leave room for the bracket at the left.
+    EXPECT_NEAR(d.result.slotX[0], r.x + 130, 0.01);
 }
