@@ -32,7 +32,8 @@ LangTable langTableOf(QStringView key);
 // line end is discarded. Empty items are returned too.
 QStringList readListItems(QStringView text);
 
-// The text of a language file: UTF-8 (with or without a byte order mark); a file that is not valid
+// The text of a language file: UTF-8 (with or without a byte order mark), UTF-16 or UTF-32 with a byte
+// order mark; a file without a mark that is not valid
 // UTF-8 is taken as GB18030 (the code page older Chinese language files were saved in) when the Qt
 // build can decode it, else as Latin-1.
 QString decodeLanguageFile(const QByteArray& bytes);

@@ -171,6 +171,8 @@ TEST(LanguageFile, DecodesUtf8AndOlderChineseFiles)
                                  "a=b"),
         u"a=b");
     EXPECT_EQ(decodeLanguageFile("Msg_A=\xE4\xB8\xAD"), QStringLiteral("Msg_A=中"));
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    EXPECT_EQ(decodeLanguageFile(utf16.encode(QStringLiteral("Msg_A=中"))), QStringLiteral("Msg_A=中"));
 
     QStringEncoder gbk("GB18030");
     if (!gbk.isValid())
