@@ -45,13 +45,13 @@ QString writeScore(const QTemporaryDir& dir)
     return doc.save(path).ok ? path : QString();
 }
 
-struct Run {
+struct Outcome {
     int code;
     QString out;
     QString err;
 };
 
-Run tunola(const QStringList& args)
+Outcome runTunola(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
@@ -68,7 +68,7 @@ TEST(CliMidi, ExportsTheWholeScore)
     const QString in = writeScore(dir);
     ASSERT_FALSE(in.isEmpty());
     const QString out = dir.filePath(QStringLiteral("song.mid"));
-    const Run r = tunola({ QStringLiteral("-o"), out, in });
+    const Outcome r = runTunola({ QStringLiteral("-o"), out, in });
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
 
     MidiSong expected;
@@ -85,7 +85,7 @@ TEST(CliMidi, PlaysOrSaysThereIsNoAudioOutput)
     QTemporaryDir dir;
     const QString in = writeScore(dir);
     ASSERT_FALSE(in.isEmpty());
-    const Run r = tunola({ QStringLiteral("--play"), in });
+    const Outcome r = runTunola({ QStringLiteral("--play"), in });
     if (r.code == 0) {
         EXPECT_TRUE(r.out.contains(QStringLiteral("00:04/00:04"))) << r.out.toStdString();
     } else {
@@ -93,5 +93,5 @@ TEST(CliMidi, PlaysOrSaysThereIsNoAudioOutput)
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("tunola: no audio output"))) << r.err.toStdString();
     }
-    EXPECT_EQ(tunola({ QStringLiteral("--play"), dir.filePath(QStringLiteral("missing.lfx")) }).code, 1);
+    EXPECT_EQ(runTunola({ QStringLiteral("--play"), dir.filePath(QStringLiteral("missing.lfx")) }).code, 1);
 }

@@ -1,11 +1,13 @@
 #include "tests/music/FluidRender_fixture.h"
 
 #include "music/FluidSequencer.h"
+#include "music/MidiWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace tunola {
 
@@ -58,6 +60,26 @@ RenderedAudio renderWithFluidSynth(const QByteArray& midiFile)
     out.samples = raw.readAll();
     out.ok = true;
     return out;
+}
+
+void expectFluidSynthPlays(const MidiSong& song)
+{
+    int64_t longest = 0;
+    bool anyNote = false;
+    for (int v = 0; v < kMidiTracks; ++v) {
+        int64_t slots = 0;
+        for (const MidiItem& item : song.voices[v]) {
+            slots += item.slots;
+            anyNote = anyNote || (item.note > 0 && item.slots > 0);
+        }
+        longest = std::max(longest, slots);
+    }
+    const double seconds = double(longest) / 80 * midiTempoMicroseconds(song.tempo) / 1e6;
+    if (!anyNote || seconds > 60)
+        return;
+    const RenderedAudio audio = renderWithFluidSynth(buildMidiFile(song));
+    ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+    EXPECT_GT(audio.peak(0, audio.renderedMs + 500), 1000) << "FluidSynth rendered silence";
 }
 
 } // namespace tunola

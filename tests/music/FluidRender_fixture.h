@@ -21,4 +21,9 @@ struct RenderedAudio {
 
 RenderedAudio renderWithFluidSynth(const QByteArray& midiFile);
 
+struct MidiSong;
+// Every file the tests make must be one a real player reads and sounds: renders the song's file
+// when it holds at least one note and lasts under a minute, and checks that it is not silent.
+void expectFluidSynthPlays(const MidiSong& song);
+
 } // namespace tunola

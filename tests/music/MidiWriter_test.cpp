@@ -1,4 +1,5 @@
 #include "music/MidiWriter.h"
+#include "tests/music/FluidRender_fixture.h"
 #include "tests/music/MidiBytes_fixture.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@ MidiSong songWith(MidiVoice voice0, int tempo = 120)
     MidiSong song;
     song.tempo = tempo;
     song.voices[0] = std::move(voice0);
+    expectFluidSynthPlays(song);
     return song;
 }
 

@@ -32,6 +32,7 @@ MidiSong convert(
     ScoreToMidi conv;
     conv.setPlayKey(key);
     EXPECT_TRUE(conv.playSelection(records, tract).ok);
+    expectFluidSynthPlays(conv.song());
     return conv.song();
 }
 
