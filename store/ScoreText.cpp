@@ -326,8 +326,9 @@ ImportResult TXTToDB(Document& doc, const QString& text, bool isTemplate)
 bool looksLikeScoreText(const QString& text)
 {
     qsizetype i = 0;
-    // A byte-order mark or leading white space from an editor is tolerated here only for recognition.
-    while (i < text.size() && (text[i].isSpace() || text[i] == QChar(0xFEFF)))
+    // A byte-order mark (from an editor) is the one thing allowed before the first tag; the caller
+    // removes it before importing. Anything else there would silently spoil the first piece.
+    if (i < text.size() && text[i] == QChar(0xFEFF))
         ++i;
     const qsizetype start = i;
     while (i < text.size() && text[i] >= u'A' && text[i] <= u'Z')

@@ -31,7 +31,8 @@ struct ImportResult {
 // stops the import: records added before it stay, the header is not written.
 ImportResult TXTToDB(Document& doc, const QString& text, bool isTemplate);
 
-// True when `text` starts like a score text (an upper-case tag, "(", and a piece end ")=").
+// True when `text` starts like a score text (an upper-case tag, "(", and a piece end ")="), after
+// an optional byte-order mark.
 bool looksLikeScoreText(const QString& text);
 
 } // namespace tunola

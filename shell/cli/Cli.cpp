@@ -122,7 +122,10 @@ namespace {
                 error = created.message;
                 return false;
             }
-            const ImportResult imported = TXTToDB(doc, QString::fromUtf8(contents), false);
+            QString text = QString::fromUtf8(contents);
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            const ImportResult imported = TXTToDB(doc, text, false);
             if (!imported.ok) {
                 error = QStringLiteral("cannot import %1: %2").arg(in, imported.message);
                 return false;

@@ -1,6 +1,7 @@
 #include "shell/cli/Exporters.h"
 
 #include "shell/cli/MidiCommands.h"
+#include "shell/cli/PageExporters.h"
 #include "store/Document.h"
 #include "store/ScoreText.h"
 
@@ -15,6 +16,17 @@ const std::vector<Exporter>& exporters()
         { QStringLiteral("lfx"), QStringLiteral("document"), exportDocument },
         { QStringLiteral("txt"), QStringLiteral("score text"), exportScoreText },
         { QStringLiteral("mid"), QStringLiteral("Standard MIDI File (whole score)"), exportMidi },
+        { QStringLiteral("png"), QStringLiteral("PNG picture of one page"),
+            pagePictureExporter(QStringLiteral(".png")) },
+        { QStringLiteral("jpg"), QStringLiteral("JPEG picture of one page"),
+            pagePictureExporter(QStringLiteral(".jpg")) },
+        { QStringLiteral("bmp"), QStringLiteral("BMP picture of one page"),
+            pagePictureExporter(QStringLiteral(".bmp")) },
+        { QStringLiteral("gif"), QStringLiteral("GIF picture of one page"),
+            pagePictureExporter(QStringLiteral(".gif")) },
+        { QStringLiteral("svg"), QStringLiteral("SVG picture of one page"), exportPageSvg },
+        { QStringLiteral("emf"), QStringLiteral("enhanced metafile of one page (100 %)"), exportPageEmf },
+        { QStringLiteral("pdf"), QStringLiteral("PDF of every page"), exportPdf },
     };
     return table;
 }

@@ -76,8 +76,9 @@ TEST_F(Cli, VersionAndHelp)
 
 TEST_F(Cli, TextToDocumentToTextRoundTrip)
 {
-    // The extension does not decide what the input is: the content does.
-    write(path("score.dat"), kMinimalA4.toUtf8());
+    // The extension does not decide what the input is: the content does. An editor's byte-order
+    // mark is tolerated.
+    write(path("score.dat"), "\xEF\xBB\xBF" + kMinimalA4.toUtf8());
     ProcessRun r = tunola({ QStringLiteral("-o"), path("song.lfx"), path("score.dat") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(readAll(path("song.lfx")).startsWith(QByteArray("SQLite format 3\0", 16)));

@@ -252,7 +252,8 @@ TEST(ScoreText, CorruptAndTruncatedTexts)
 TEST(ScoreText, Recognition)
 {
     EXPECT_TRUE(looksLikeScoreText(kMinimalA4));
-    EXPECT_TRUE(looksLikeScoreText(QStringLiteral("\xFEFF\r\nX(1)=")));
+    EXPECT_TRUE(looksLikeScoreText(QStringLiteral("\xFEFFX(1)=")));
+    EXPECT_FALSE(looksLikeScoreText(QStringLiteral("\r\nX(1)="))) << "the first piece would be lost";
     EXPECT_FALSE(looksLikeScoreText(QStringLiteral("name(x)=")));
     EXPECT_FALSE(looksLikeScoreText(QStringLiteral("hello world")));
     EXPECT_FALSE(looksLikeScoreText(QStringLiteral("NAME(unterminated")));

@@ -1,0 +1,102 @@
+#include "shell/cli/PageExporters.h"
+
+#include "output/EnhMeta.h"
+#include "output/PageExport.h"
+#include "output/PlainPage.h"
+#include "render/DrawContext.h"
+#include "shell/core/FontFile.h"
+#include "store/Document.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace tunola::cli {
+
+namespace {
+
+    // The notation fonts live in the program folder; a page drawn without them falls back to
+    // whatever the system has.
+    void loadProgramFonts()
+    {
+        static bool done = false;
+        if (!done) {
+            registerProgramFonts(
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Fonts")));
+            done = true;
+        }
+    }
+
+    PageSize pageSize(const Document& doc) { return { doc.picw(), doc.pich() }; }
+
+    // The page to draw, or a failure naming the range.
+    StoreResult checkPage(Document& doc, const ExportOptions& options)
+    {
+        const int pages = doc.pageCount();
+        if (options.page < 0 || options.page >= pages)
+            return StoreResult::failure(
+                QStringLiteral("no page %1: the document has %2 page(s)").arg(options.page + 1).arg(pages));
+        if (!(doc.picw() > 0 && doc.pich() > 0))
+            return StoreResult::failure(QStringLiteral("the document has no page size"));
+        return StoreResult::success();
+    }
+
+    PageDrawer pageDrawer(Document& doc, int page)
+    {
+        return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page); };
+    }
+
+} // namespace
+
+ExportFunction pagePictureExporter(const QString& extension)
+{
+    return [extension](Document& doc, const ExportOptions& options, const QString& path) {
+        if (const StoreResult r = checkPage(doc, options); !r)
+            return r;
+        loadProgramFonts();
+        DrawContext dc;
+        dc.zoomX = dc.zoomY = options.zoom;
+        const QImage image = renderPageImage(dc, pageSize(doc), pageDrawer(doc, options.page));
+        if (!SaveImageFile(image, path, extension, 80))
+            return StoreResult::failure(QStringLiteral("cannot write ") + path);
+        return StoreResult::success();
+    };
+}
+
+StoreResult exportPageSvg(Document& doc, const ExportOptions& options, const QString& path)
+{
+    if (const StoreResult r = checkPage(doc, options); !r)
+        return r;
+    loadProgramFonts();
+    DrawContext dc;
+    dc.zoomX = dc.zoomY = options.zoom;
+    if (!savePageSvg(path, dc, pageSize(doc), pageDrawer(doc, options.page)))
+        return StoreResult::failure(QStringLiteral("cannot write ") + path);
+    return StoreResult::success();
+}
+
+StoreResult exportPageEmf(Document& doc, const ExportOptions& options, const QString& path)
+{
+    if (const StoreResult r = checkPage(doc, options); !r)
+        return r;
+    loadProgramFonts();
+    DrawContext dc;
+    EnhMeta meta;
+    if (!SaveEMF(path, dc, meta, pageSize(doc), pageDrawer(doc, options.page)))
+        return StoreResult::failure(QStringLiteral("cannot write ") + path);
+    return StoreResult::success();
+}
+
+StoreResult exportPdf(Document& doc, const ExportOptions& options, const QString& path)
+{
+    if (const StoreResult r = checkPage(doc, ExportOptions { 0, options.zoom }); !r)
+        return r;
+    loadProgramFonts();
+    DrawContext dc;
+    const bool ok = savePdf(path, dc, pageSize(doc), doc.pageCount(),
+        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page); });
+    if (!ok)
+        return StoreResult::failure(QStringLiteral("cannot write ") + path);
+    return StoreResult::success();
+}
+
+} // namespace tunola::cli
