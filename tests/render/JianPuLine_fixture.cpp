@@ -9,18 +9,39 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 namespace tunola::testing {
 
+namespace {
+
+    // The application the fonts need lives from the first test to the end of the run, and is destroyed
+    // before static destruction begins (destroying it later crashes in the platform plugin).
+    class GuiEnvironment : public ::testing::Environment {
+    public:
+        void TearDown() override { app.reset(); }
+        std::unique_ptr<QGuiApplication> app;
+    };
+
+    GuiEnvironment* environment()
+    {
+        static GuiEnvironment* env = static_cast<GuiEnvironment*>(
+            ::testing::AddGlobalTestEnvironment(std::make_unique<GuiEnvironment>().release()));
+        return env;
+    }
+
+} // namespace
+
 void ensureNotationFonts()
 {
-    static std::unique_ptr<QGuiApplication> app;
     static bool loaded = false;
     if (!QGuiApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "render_test";
         static char* argv[] = { name, nullptr };
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        environment()->app = std::make_unique<QGuiApplication>(argc, argv);
     }
     if (loaded)
         return;
