@@ -112,7 +112,10 @@ QList<Token> tokenize(const QString& source)
 std::map<QString, int> keysInSource(const QString& source)
 {
     static const QRegularExpression prefixed(QStringLiteral("^(Err|Msg|Tip|Cfg|Cap)_[A-Za-z0-9_]+$"));
-    static const QSet<QString> lookups { QStringLiteral("GetLangText"), QStringLiteral("langKey") };
+    // The calls that take a key, and which argument (from 0) is the key.
+    static const std::map<QString, int> lookups { { QStringLiteral("GetLangText"), 0 },
+        { QStringLiteral("langKey"), 0 }, { QStringLiteral("setCaptionKey"), 1 },
+        { QStringLiteral("setTipKey"), 1 } };
     static const QSet<QString> wrappers { QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),
         QStringLiteral("QLatin1StringView"), QStringLiteral("QString"), QStringLiteral("QStringView"),
         QStringLiteral("QAnyStringView"), QStringLiteral("QByteArrayLiteral") };
@@ -122,12 +125,25 @@ std::map<QString, int> keysInSource(const QString& source)
         const Token& token = tokens[i];
         if (token.kind == Token::String && prefixed.match(token.text).hasMatch())
             keys.emplace(token.text, token.line);
-        if (token.kind != Token::Identifier || !lookups.contains(token.text))
+        const auto lookup = token.kind == Token::Identifier ? lookups.find(token.text) : lookups.end();
+        if (lookup == lookups.end())
             continue;
         qsizetype k = i + 1;
         if (k >= tokens.size() || tokens[k].text != u"(")
             continue;
         ++k;
+        // Skip the arguments before the key, minding nested parentheses.
+        for (int argument = 0, depth = 0; argument < lookup->second && k < tokens.size(); ++k) {
+            const QString& t = tokens[k].text;
+            if (tokens[k].kind != Token::Punct)
+                continue;
+            if (t == u"(")
+                ++depth;
+            else if (t == u")" && --depth < 0)
+                break;
+            else if (t == u"," && depth == 0)
+                ++argument;
+        }
         if (k + 1 < tokens.size() && tokens[k].kind == Token::Identifier && wrappers.contains(tokens[k].text)
             && tokens[k + 1].text == u"(")
             k += 2;
@@ -201,13 +217,16 @@ TEST(LanguageKeys, ScannerFindsTheDocumentedWaysOfWritingAKey)
         auto e = QStringLiteral("Err_Anywhere");
         auto f = "FSLFM://"; auto g = lang.GetLangText("AfterSlashes");
         auto h = "not a key"; auto i = lang.GetLangText(name);
+        setCaptionKey(findChild<QLabel*>(QStringLiteral("x"), Qt::FindDirectChildrenOnly), QStringLiteral("Caption"));
+        setTipKey(button, u"Hint"); setCaptionKey(label, name);
     )cpp");
     std::map<QString, int> found = keysInSource(source);
     QStringList keys;
     for (const auto& [key, line] : found)
         keys.append(key);
-    EXPECT_EQ(
-        keys, QStringList({ "AfterSlashes", "Err_Anywhere", "Kept", "Plain", "Utf16", "Wrapped(&W)..." }));
+    EXPECT_EQ(keys,
+        QStringList({ "AfterSlashes", "Caption", "Err_Anywhere", "Hint", "Kept", "Plain", "Utf16",
+            "Wrapped(&W)..." }));
     EXPECT_EQ(found["Plain"], 4);
 }
 
