@@ -207,7 +207,18 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
     }
 
     result.bars = running - firstBar;
-    if (!doc.UpdatePageBar(page, result.bars, before.border)) {
+    // A redraw normally finds the count it stored last time; writing it again would cost a commit
+    // to disk for nothing.
+    bool countStored = false;
+    for (const Record& r : records) {
+        if (r.bak == QLatin1String("BC") && r.t == LayerNote) {
+            const BarCountInfo info = Document::readBarCount(r.datap);
+            countStored = info.count == result.bars && info.border == before.border
+                && r.fn == doc.settings().bnFontName && r.fs == doc.settings().bnFontSize;
+            break;
+        }
+    }
+    if (!countStored && !doc.UpdatePageBar(page, result.bars, before.border)) {
         result.ok = false;
         result.error = db.lastError();
     }
