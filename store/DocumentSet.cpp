@@ -181,6 +181,22 @@ bool DocumentSet::loaddata()
     return true;
 }
 
+bool DocumentSet::loaddata(const QString& file)
+{
+    if (!hasCurrent())
+        return false;
+    Document& d = current();
+    if (QFileInfo(file).absoluteFilePath() != QFileInfo(d.workingCopy()).absoluteFilePath()) {
+        d.tempdata().close();
+        d.memdata().close();
+        if (!copyOver(file, d.workingCopy())) {
+            m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_SysFileLost"));
+            return false;
+        }
+    }
+    return loaddata();
+}
+
 // ---- tab strip ----
 
 std::vector<TabLabel> DocumentSet::OpenMutilFile() const

@@ -117,6 +117,8 @@ public:
     void HuanYuanCanShu(const QString& sign);
     // Loads the current document from its working copy: settings, fonts, pages, bar counts, drawing.
     bool loaddata();
+    // The same after copying `file` over the working copy (an undo snapshot, for example).
+    bool loaddata(const QString& file);
 
     // ---- tab strip ----
     std::vector<TabLabel> OpenMutilFile() const;

@@ -283,8 +283,18 @@ PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const T
         return PropertiesResult::failure(QStringLiteral("Err_InputInvalid"));
     // Reloading takes the new page size and resets the margins from it; the identity counter is
     // written first so that the reload does not take an older value back.
+    // Settings changed in the window (braces) are kept: the reload only brings the frame.
+    DocSettings kept = doc.settings();
     doc.SaveOnlyID();
     doc.loaddata();
+    const DocSettings& fresh = doc.settings();
+    kept.frameLeft = fresh.frameLeft;
+    kept.frameTop = fresh.frameTop;
+    kept.frameRight = fresh.frameRight;
+    kept.frameBottom = fresh.frameBottom;
+    kept.leftMarginMm = fresh.leftMarginMm;
+    kept.rightMarginMm = fresh.rightMarginMm;
+    doc.settings() = kept;
     PropertiesForm shown = f;
     shown.speed = QString::number(*speed);
     if (f.apply2Title && !rebuildTitleBlock(doc, shown, fonts, twipsPerPixel))

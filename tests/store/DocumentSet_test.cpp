@@ -428,6 +428,29 @@ namespace {
         EXPECT_EQ(d.tempdata().fieldText(QStringLiteral("datap")), QStringLiteral("second"));
     }
 
+    TEST_F(DocumentSetTest, LoadingFromASnapshotReplacesTheWorkingCopy)
+    {
+        Document& d = set->current();
+        const QString snapshot = path(QStringLiteral("before.udo"));
+        ASSERT_TRUE(QFile::copy(d.workingCopy(), snapshot));
+        addBox(d, 3, 2, 0, 0, 10, 10);
+        set->UpdatePageLst(0);
+        EXPECT_EQ(set->pageListCount(), 3);
+        int counted = 0;
+        set->hooks.countBars = [&](Document&) {
+            ++counted;
+            return true;
+        };
+        set->DocModified = 1;
+        ASSERT_TRUE(set->loaddata(snapshot));
+        EXPECT_EQ(set->pageListCount(), 1);
+        EXPECT_EQ(counted, 1);
+        EXPECT_EQ(set->DocModified, 0);
+        EXPECT_EQ(fontChecks, 0) << "only opened files have their fonts checked";
+        ASSERT_TRUE(d.tempdata().select(Selection::allRecords()));
+        EXPECT_EQ(d.tempdata().RecordCount(), 0);
+    }
+
     TEST_F(DocumentSetTest, TheOnlyPageCannotBeDeleted)
     {
         addBox(set->current(), 3, 0, 0, 0, 10, 10);

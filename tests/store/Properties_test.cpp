@@ -119,8 +119,10 @@ namespace {
         f.widthBox = QStringLiteral("180:170");
         f.heightBox = QStringLiteral("250");
         int snapshots = 0;
+        doc.settings().autoBraces = false; // switched in the window, saved after it closes
         ASSERT_TRUE(applyProperties(doc, f, kFonts, [&] { ++snapshots; }).ok);
         EXPECT_EQ(snapshots, 1);
+        EXPECT_FALSE(doc.settings().autoBraces);
         EXPECT_FLOAT_EQ(doc.picw(), 10206);
         EXPECT_FLOAT_EQ(doc.pich(), 14175);
         EXPECT_FLOAT_EQ(doc.settings().frameLeft, 1021); // margins reset from the new size
