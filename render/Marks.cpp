@@ -5,6 +5,8 @@
 #include "render/Shapes.h"
 #include "store/Record.h"
 
+#include <QImageReader>
+#include <QStringList>
 #include <cmath>
 
 namespace tunola {
@@ -272,6 +274,87 @@ std::optional<QChar> dynamicLetter(const QString& name)
             return QChar(char16_t(u'a' + i));
     }
     return std::nullopt;
+}
+
+std::optional<Record> pictureRecord(const QString& loadPath, const QString& kind, const QString& storedName,
+    double left, double top, int sidePixels, const QString& font, double fontSize, Colour colour, int page,
+    double twipsPerPixel)
+{
+    QImageReader reader(loadPath);
+    const QSize px = reader.size();
+    if (!px.isValid() || px.isEmpty() || !reader.canRead())
+        return std::nullopt;
+    const double side = sidePixels * twipsPerPixel;
+    double w = side, h = side;
+    if (px.width() >= px.height())
+        h = side * px.height() / px.width();
+    else
+        w = side * px.width() / px.height();
+    Record r;
+    r.t = LayerMore;
+    r.p = int16_t(page);
+    r.x = float(left);
+    r.y = float(top);
+    r.w = float(left + w);
+    r.h = float(top + h);
+    r.fn = font;
+    r.fs = fontSize;
+    r.fc = colour;
+    r.bak = QStringLiteral("DQY");
+    r.datap = QStringLiteral(">") + kind + storedName;
+    r.exp = QStringLiteral("0,");
+    return r;
+}
+
+QString keySignText(int keyIndex, bool keyChange, KeySignDigit front, KeySignDigit back)
+{
+    static const QStringList keys = QStringLiteral("C;#C;bD;D;#D;bE;E;F;#F;bG;G;#G;bA;A;#A;bB;B").split(u';');
+    QString key = keys.value(std::clamp(keyIndex, 0, int(keys.size()) - 1));
+    key.replace(u'#', u'-').replace(u'b', u'.');
+    QString text = QStringLiteral("1=") + key;
+    if (!keyChange)
+        return text;
+    auto digit = [](const KeySignDigit& d) {
+        QString s;
+        if (d.up)
+            s += u'-';
+        else if (d.down)
+            s += u'.';
+        if (d.higher)
+            s += u'8';
+        else if (d.lower)
+            s += u':';
+        return s + QString::number(std::clamp(d.digit, 1, 7));
+    };
+    return u';' + text + QStringLiteral("K?") + digit(front) + QStringLiteral("=@") + digit(back) + u'L';
+}
+
+QString sectionLabelText(const SectionLabel& s)
+{
+    const bool coda = s.style == 2;
+    const QStringList fields
+        = { coda ? QStringLiteral("oo") : s.label, s.italic ? QStringLiteral("1") : QStringLiteral("0"),
+              QString::number(s.style), QString::number(s.textX), QString::number(s.textY),
+              QString::number(s.lineX), QString::number(s.lineY), coda ? QStringLiteral("LFSS2") : s.font,
+              QString::number(coda ? 20 : std::clamp(s.fontSize, 6, 60)) };
+    return fields.join(QStringLiteral("<|>"));
+}
+
+QString storeSectionLabel(const QString& exp, int index, const QString& text)
+{
+    constexpr int kLabels = 21;
+    QStringList items = (exp.isEmpty() ? QStringLiteral("0,") : exp).split(u',');
+    while (items.size() < 4)
+        items << QString();
+    QStringList labels = items[3].split(u';');
+    while (labels.size() < kLabels)
+        labels << QString();
+    QString stored = text;
+    stored.replace(u';', QStringLiteral("<&fh>")).replace(u',', QStringLiteral("<&dh>"));
+    if (index >= 0 && index < kLabels)
+        labels[index] = stored;
+    items[3] = labels.join(u';');
+    return items.join(u',');
 }
 
 } // namespace tunola

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/Canvas.h"
+#include "store/Record.h"
 
 #include <QSizeF>
 #include <QString>
@@ -14,7 +15,6 @@
 namespace tunola {
 
 class DrawContext;
-struct Record;
 
 // `JianRuoQiang`: hairpins. Kind 1 crescendo, 2 diminuendo, 3 crescendo with an open start, 4
 // diminuendo with an open end; other kinds draw nothing.
@@ -61,5 +61,40 @@ inline constexpr double kDynamicsFontSize = 14;
 std::optional<QChar> dynamicLetter(const QString& name);
 // The dynamics names in menu order, "ppp" to "fff".
 const std::vector<QString>& dynamicNames();
+
+// ---- what the insert commands build ----
+
+// A picture record for the file `loadPath` (which is read to learn its aspect ratio): text ">" +
+// `kind` ("img1" a full path, "img3" a name inside the picture library) + `storedName`, tag "DQY",
+// layer 3, at `topLeft` (twips), its longer side `sidePixels` long and the other following the
+// ratio. nullopt when the picture cannot be read: nothing is inserted then.
+std::optional<Record> pictureRecord(const QString& loadPath, const QString& kind, const QString& storedName,
+    double left, double top, int sidePixels, const QString& font, double fontSize, Colour colour, int page,
+    double twipsPerPixel = 15);
+
+// One digit of a key-change sign: 1..7 and its marks (up/down and higher/lower exclude each other).
+struct KeySignDigit {
+    int digit = 1;
+    bool up = false, down = false, higher = false, lower = false;
+};
+// The key sign text drawn in "LFss_A" at size 11: "1=" + key name ("#" written "-", "b" written ".");
+// with a key change ";" + that + "K?", the front digit with its marks, "=@", the back digit with its
+// marks and "L". `keyIndex` indexes the 17 key names.
+QString keySignText(int keyIndex, bool keyChange = false, KeySignDigit front = {}, KeySignDigit back = {});
+
+// An ending-bracket parameter text from the fields of its settings window, in field order joined by
+// "<|>": label, italic, style, text offset x/y, bracket offset x/y, font name, font size.
+struct SectionLabel {
+    QString label = QStringLiteral("1.");
+    bool italic = false;
+    int style = 0; // 0..3; style 2 is the coda label "oo" in "LFSS2" at size 20
+    int textX = 0, textY = 0, lineX = 0, lineY = 0; // pixels
+    QString font;
+    int fontSize = 8; // 6..60
+};
+QString sectionLabelText(const SectionLabel& s);
+// `setFF`'s store step: the text with ";" written "<&fh>" and "," written "<&dh>" goes to entry
+// `index` (0..20) of the ";" list in item 3 of a note record's `exp`; the new `exp`.
+QString storeSectionLabel(const QString& exp, int index, const QString& text);
 
 } // namespace tunola

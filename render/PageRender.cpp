@@ -7,6 +7,7 @@
 #include "render/Replay.h"
 #include "store/Document.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 #include <vector>
@@ -228,6 +229,58 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
     dc.recordAngle = 0;
     dc.firstBar = -1;
     return result;
+}
+
+int rulerSpacingTwips(int millimetres)
+{
+    const int twips = int(std::nearbyint(millimetres * kTwipsPerMm));
+    return twips > 0 ? twips : 113;
+}
+
+QString rulerTooltip(const QString& text, int spacingTwips)
+{
+    QString out = text;
+    return out.replace(QLatin1String("[VAL]"), QString::number(std::nearbyint(spacingTwips / kTwipsPerMm)));
+}
+
+void drawRuler(QPainter& p, RulerSide side, QSizeF size, double startPx, int spacingTwips,
+    const QString& font, double twipsPerPixel)
+{
+    const bool across = side == RulerSide::Horizontal;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    p.setPen(QPen(Qt::black, 0));
+    const double step = std::max(1, spacingTwips) / twipsPerPixel;
+    const double length = across ? size.width() : size.height();
+    const double inner = across ? size.height() : size.width(); // the edge next to the page
+    QFont f(font);
+    f.setPointSizeF(across ? 7 : 6);
+    p.setFont(f);
+    const QFontMetricsF fm(f);
+    int count = 0;
+    for (double at = startPx + 1; at <= length; at += step, ++count) {
+        if (at < 0)
+            continue;
+        const bool tenth = count % 10 == 0;
+        const double tick = (tenth ? (across ? 150 : 200) : 100) / twipsPerPixel;
+        if (across)
+            p.drawLine(QPointF(at, inner), QPointF(at, inner - tick));
+        else
+            p.drawLine(QPointF(inner, at), QPointF(inner - tick, at));
+        if (!tenth)
+            continue;
+        const QString number = QString::number(count);
+        const double w = fm.horizontalAdvance(number);
+        if (across) {
+            const double bottom = inner - 150 / twipsPerPixel;
+            p.drawText(QPointF(at - w / 2, bottom - fm.descent()), number);
+        } else {
+            const double right = inner - 100 / twipsPerPixel;
+            p.drawText(QPointF(right - w, at + fm.ascent()), number);
+        }
+    }
+    p.restore();
 }
 
 bool clearPageNumberDraws(Document& doc, int page)

@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <array>
 #include <functional>
@@ -83,6 +84,21 @@ QRectF pageFrame(const DocSettings& s, double picw, double pich, int page);
 // and settings are the caller's; the bar-number font and border of the page's bar-count record are
 // loaded into the context's settings.
 PageResult printdata(Document& doc, DrawContext& dc, const PageView& view);
+
+// ---- rulers beside the page view ----
+
+enum class RulerSide { Horizontal, Vertical };
+
+// A ruler tick spacing entered in whole millimetres, in twips; 0 or less gives 2 mm (113 twips).
+int rulerSpacingTwips(int millimetres);
+// The ruler's tooltip: `text` (of "Cap_RulerTips") with "[VAL]" replaced by the spacing in whole
+// millimetres.
+QString rulerTooltip(const QString& text, int spacingTwips);
+// Draws a ruler strip of `size` pixels: cleared, then ticks every `spacingTwips` (the spacing does
+// not follow the zoom) from `startPx` + 1 pixel (the page picture's edge along the strip), counted
+// from 0; every tenth is longer and carries its count.
+void drawRuler(QPainter& p, RulerSide side, QSizeF size, double startPx, int spacingTwips,
+    const QString& font, double twipsPerPixel = 15);
 
 // Before another page is shown: its page-number records are laid out again, since their text
 // depends on the page.

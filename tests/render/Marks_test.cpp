@@ -215,5 +215,54 @@ namespace {
         EXPECT_GT(inkPixels(page.finish()), 200);
     }
 
+    TEST(InsertCommands, PictureRecordKeepsTheAspectRatio)
+    {
+        QTemporaryDir dir;
+        QImage img(40, 20, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("wide.png"))));
+        const auto r = pictureRecord(dir.filePath(QStringLiteral("wide.png")), QStringLiteral("img3"),
+            QStringLiteral("wide.png"), 1000, 2000, 16, QStringLiteral("DejaVu Sans"), 10, 0xff, 2);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->datap, QStringLiteral(">img3wide.png"));
+        EXPECT_EQ(r->bak, QStringLiteral("DQY"));
+        EXPECT_EQ(r->t, LayerMore);
+        EXPECT_EQ(r->p, 2);
+        EXPECT_FLOAT_EQ(r->w - r->x, 240);
+        EXPECT_FLOAT_EQ(r->h - r->y, 120);
+        EXPECT_FALSE(pictureRecord(dir.filePath(QStringLiteral("missing.png")), QStringLiteral("img1"),
+            QStringLiteral("missing.png"), 0, 0, 16, QString(), 10, 0, 0)
+                         .has_value());
+    }
+
+    TEST(InsertCommands, KeySignText)
+    {
+        EXPECT_EQ(keySignText(0), QStringLiteral("1=C"));
+        EXPECT_EQ(keySignText(8), QStringLiteral("1=-F"));
+        EXPECT_EQ(keySignText(15), QStringLiteral("1=.B"));
+        KeySignDigit front { 5, true, false, false, true };
+        KeySignDigit back { 1, false, false, true, false };
+        EXPECT_EQ(keySignText(7, true, front, back), QStringLiteral(";1=FK?-:5=@81L"));
+    }
+
+    TEST(InsertCommands, SectionLabelsAreStoredEscapedAtTheirIndex)
+    {
+        SectionLabel s;
+        s.label = QStringLiteral("1.");
+        s.font = QStringLiteral("DejaVu Sans");
+        EXPECT_EQ(sectionLabelText(s), QStringLiteral("1.<|>0<|>0<|>0<|>0<|>0<|>0<|>DejaVu Sans<|>8"));
+        s.style = 2;
+        EXPECT_TRUE(sectionLabelText(s).startsWith(QLatin1String("oo<|>")));
+        EXPECT_TRUE(sectionLabelText(s).endsWith(QLatin1String("LFSS2<|>20")));
+
+        const QString exp = storeSectionLabel(QStringLiteral("0,"), 1, QStringLiteral("a,b;c"));
+        const QStringList items = exp.split(u',');
+        ASSERT_GE(items.size(), 4);
+        const QStringList labels = items[3].split(u';');
+        EXPECT_EQ(labels.size(), 21);
+        EXPECT_EQ(labels[1], QStringLiteral("a<&dh>b<&fh>c"));
+        EXPECT_EQ(items[0], QStringLiteral("0"));
+    }
+
 } // namespace
 } // namespace tunola::test

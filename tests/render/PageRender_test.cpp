@@ -316,5 +316,27 @@ namespace {
         EXPECT_EQ(moved, QPointF(-100, -200));
     }
 
+    TEST(Ruler, SpacingTooltipAndTicks)
+    {
+        EXPECT_EQ(rulerSpacingTwips(0), 113);
+        EXPECT_EQ(rulerSpacingTwips(-3), 113);
+        EXPECT_EQ(rulerSpacingTwips(2), 113); // 113.4
+        EXPECT_EQ(rulerSpacingTwips(10), 567);
+        EXPECT_EQ(
+            rulerTooltip(QStringLiteral("Ticks every [VAL] mm"), 567), QStringLiteral("Ticks every 10 mm"));
+
+        QImage strip(400, 20, QImage::Format_RGB32);
+        QPainter p(&strip);
+        drawRuler(p, RulerSide::Horizontal, QSizeF(400, 20), 9, 150, QStringLiteral("DejaVu Sans"));
+        p.end();
+        // Ticks every 10 pixels from x = 10; the bottom row shows each of them.
+        int ticks = 0;
+        for (int x = 0; x < 400; ++x)
+            ticks += qGray(strip.pixel(x, 19)) < 128;
+        EXPECT_EQ(ticks, 39);
+        EXPECT_LT(qGray(strip.pixel(10, 19)), 128);
+        EXPECT_GT(qGray(strip.pixel(15, 19)), 128);
+    }
+
 } // namespace
 } // namespace tunola::test
