@@ -74,6 +74,17 @@ std::vector<double> evenSlotPositions(const Record& record, const CellGrid& grid
     return x;
 }
 
+void appendCursorRecord(QByteArray& out, const CursorRecord& r)
+{
+    char b[kCursorRecordSize];
+    qToLittleEndian<int32_t>(r.x, b);
+    qToLittleEndian<int32_t>(r.top, b + 4);
+    qToLittleEndian<int16_t>(r.bottom, b + 8);
+    qToLittleEndian<int16_t>(r.page, b + 10);
+    qToLittleEndian<int16_t>(r.hasCell, b + 12);
+    out.append(b, kCursorRecordSize);
+}
+
 void writeCursorRecord(QIODevice& out, const CursorRecord& r)
 {
     char b[kCursorRecordSize];
@@ -143,7 +154,17 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
     if (cursor)
         slotX = slotPositions ? slotPositions(record, grid) : evenSlotPositions(record, grid);
 
-    for (int s = 0; s <= last; ++s) {
+    // The record's cursor records go out in one write.
+    QByteArray positions;
+    if (cursor)
+        positions.reserve(qsizetype(last + 1) * kCursorRecordSize);
+    const auto writeCursor = [&](int s, bool anyCell) {
+        const double x = s < int(slotX.size()) ? slotX[size_t(s)] : record.w;
+        appendCursorRecord(positions,
+            { roundHalfEven(x), roundHalfEven(record.y), clamp16(record.h), record.p,
+                int16_t(anyCell ? 1 : 0) });
+    };
+    for (int s = 0; s <= last;) {
         bool anyCell = false;
         for (int v = 0; v < voices; ++v) {
             int n = -1; // an empty cell changes nothing
@@ -182,15 +203,31 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
             if (s == last && idle[v] > 0)
                 endNote(v);
         }
+        if (cursor)
+            writeCursor(s, anyCell);
+        if (s == last) {
+            for (int& count : idle)
+                ++count;
+            break;
+        }
+        // Slots where no voice has a cell change nothing but time (tie states have settled at the
+        // cell before), so the walk moves straight on to the next cell or the last slot.
+        int following = last;
+        for (int v = 0; v < voices; ++v) {
+            if (next[size_t(v)] < cells[size_t(v)].size())
+                following = std::min(following, cells[size_t(v)][next[size_t(v)]].slot);
+        }
+        following = std::max(following, s + 1);
         if (cursor) {
-            const double x = s < int(slotX.size()) ? slotX[size_t(s)] : record.w;
-            writeCursorRecord(*cursor,
-                { roundHalfEven(x), roundHalfEven(record.y), clamp16(record.h), record.p,
-                    int16_t(anyCell ? 1 : 0) });
+            for (int gap = s + 1; gap < following; ++gap)
+                writeCursor(gap, false);
         }
         for (int& count : idle)
-            ++count;
+            count += following - s;
+        s = following;
     }
+    if (cursor)
+        cursor->write(positions);
     return true;
 }
 

@@ -29,6 +29,7 @@ struct CursorRecord {
     int16_t hasCell = 0;
 };
 constexpr int kCursorRecordSize = 14;
+void appendCursorRecord(QByteArray& out, const CursorRecord& r);
 void writeCursorRecord(QIODevice& out, const CursorRecord& r);
 CursorRecord readCursorRecord(const char* bytes);
 
