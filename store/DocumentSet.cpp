@@ -111,6 +111,8 @@ bool DocumentSet::LoadMutilFile(int tab)
     const int i = tab + kTabsPerGroup * m_tabGroup;
     if (tab < 0 || tab >= kTabsPerGroup || i >= count())
         return false;
+    if (hooks.finishEdit && !hooks.finishEdit())
+        return false;
     storeLeavingState(true);
     CheckFontsOnLoad = false;
     m_cur = -1; // already stored
@@ -290,6 +292,8 @@ bool DocumentSet::openDocument()
 
 bool DocumentSet::openPath(const QString& path)
 {
+    if (hooks.finishEdit && !hooks.finishEdit())
+        return false;
     if (!QFileInfo(path).isFile()) {
         m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileNotExist"));
         return false;

@@ -252,6 +252,13 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
             EXPECT_FALSE(ChangDB(work, empty()).ok);
             EXPECT_EQ(digest(work), digest(empty()));
         }
+        // A header but no records table.
+        const QString headerOnly = path(QStringLiteral("3.tmp"));
+        writeDatabase(headerOnly,
+            QStringLiteral(
+                "CREATE TABLE header (name TEXT, ver TEXT); INSERT INTO header VALUES ('x', '6.0;');"));
+        EXPECT_FALSE(ChangDB(headerOnly, empty()).ok);
+        EXPECT_EQ(digest(headerOnly), digest(empty()));
         // Not a database at all.
         const QString junk = path(QStringLiteral("2.tmp"));
         {
