@@ -167,35 +167,57 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                 DrawStrItems(dc, r.draw);
                 ++result.replayed;
             } else {
-                dc.startRecording();
-                if (r.note) {
-                    LineEnv env;
-                    for (size_t j = i + 1; j < records.size(); ++j)
-                        env.following.push_back(&records[j]);
-                    env.staff = view.staffRenderer;
-                    env.showRowNumbers = view.showRowNumbers && screen;
-                    env.barNumberBorder = before.border ? 1 : 0;
-                    const LineResult line = view.noteRenderer ? view.noteRenderer(dc, r, env) : LineResult {};
-                    // A line that failed part-way keeps what it drew; the page goes on.
-                    if (line.bottom > r.y)
-                        r.h = float(line.bottom);
-                    lastVoices = line.voices;
-                    for (int bh : line.lyricRecords) {
-                        for (size_t j = i + 1; j < records.size(); ++j) {
-                            if (records[j].bh == bh && !records[j].draw.isEmpty()) {
-                                records[j].draw.clear();
-                                dirty[j] = true;
+                // Lays the record out; a turned record or a vertical text line is first laid out
+                // without drawing, so that it is drawn about the centre of its final box, the centre
+                // its draw list is replayed about.
+                auto layOut = [&](Record& rec) {
+                    if (rec.note) {
+                        LineEnv env;
+                        for (size_t j = i + 1; j < records.size(); ++j)
+                            env.following.push_back(&records[j]);
+                        env.staff = view.staffRenderer;
+                        env.showRowNumbers = view.showRowNumbers && screen;
+                        env.barNumberBorder = before.border ? 1 : 0;
+                        const LineResult line
+                            = view.noteRenderer ? view.noteRenderer(dc, rec, env) : LineResult {};
+                        // A line that failed part-way keeps what it drew; the page goes on.
+                        if (line.bottom > rec.y)
+                            rec.h = float(line.bottom);
+                        lastVoices = line.voices;
+                        for (int bh : line.lyricRecords) {
+                            for (size_t j = i + 1; j < records.size(); ++j) {
+                                if (records[j].bh == bh && !records[j].draw.isEmpty()) {
+                                    records[j].draw.clear();
+                                    dirty[j] = true;
+                                }
                             }
                         }
+                    } else {
+                        TxtToPic2(dc, rec, marksEnv);
                     }
-                } else {
-                    TxtToPic2(dc, r, marksEnv);
+                    dc.visibility = 1;
+                };
+                if (r.angle != 0 || r.exp.contains(QLatin1String("ShuJianPu"))) {
+                    NullCanvas nothing;
+                    Canvas* shown = &dc.targetCanvas();
+                    const bool metafile = dc.target() == DrawTarget::Metafile;
+                    metafile ? dc.setMetafile(&nothing) : dc.setScreen(&nothing);
+                    dc.setRecording(false);
+                    Record dry = r;
+                    layOut(dry);
+                    metafile ? dc.setMetafile(shown) : dc.setScreen(shown);
+                    r.x = dry.x;
+                    r.w = dry.w;
+                    r.h = dry.h;
+                    dc.centreX = (r.x + r.w) / 2 / dc.twipsPerPixelX;
+                    dc.centreY = (r.y + r.h) / 2 / dc.twipsPerPixelY;
                 }
+                dc.startRecording();
+                layOut(r);
                 const QString drawn = dc.stopRecording();
                 if (!drawn.isEmpty())
                     r.draw = drawn;
                 dirty[i] = true;
-                dc.visibility = 1;
                 ++result.laidOut;
             }
         }

@@ -147,6 +147,37 @@ namespace {
         EXPECT_EQ(inkPixels(page.finish()), 0);
     }
 
+    // A turned record whose layout changes its box must replay where it was first drawn: the draw
+    // list is relative to the box centre.
+    TEST(PageRender, TurnedRecordReplaysWhereItWasLaidOut)
+    {
+        for (const char* exp : { "0,", "0,,,,,,,,ShuJianPu" }) {
+            PageDocument d;
+            const int bh = d.add(LayerTitle, 0, 2000, 2000, 6000, 2010,
+                QStringLiteral("Turned text\r\nand more"), QString::fromLatin1(exp));
+            clsDB& db = d.doc->tempdata();
+            ASSERT_TRUE(db.select(Selection::byBh(bh)));
+            db.setField(QStringLiteral("angle"), 30);
+            db.setField(QStringLiteral("datap"), QStringLiteral("Turned text\r\nand more"));
+            ASSERT_TRUE(db.Update());
+            QImage pictures[2];
+            for (QImage& picture : pictures) {
+                Page page(800, 600);
+                PageView view;
+                printdata(*d.doc, page.dc, view);
+                picture = page.finish();
+            }
+            EXPECT_GT(d.record(bh).h, 2300) << exp;
+            EXPECT_GT(inkPixels(pictures[0]), 200) << exp;
+            int worst = 0;
+            for (int y = 0; y < 600; ++y)
+                for (int x = 0; x < 800; ++x)
+                    worst = std::max(
+                        worst, std::abs(qGray(pictures[0].pixel(x, y)) - qGray(pictures[1].pixel(x, y))));
+            EXPECT_LT(worst, 48) << exp;
+        }
+    }
+
     TEST(PageRender, FailingRecordKeepsWhatItRecorded)
     {
         PageDocument d;
