@@ -293,6 +293,12 @@ const QStringList& instrumentEntries(InstrumentLanguage language)
     return language == InstrumentLanguage::Chinese ? chinese : english;
 }
 
+InstrumentLanguage instrumentLanguageFor(const QString& sysLang)
+{
+    return sysLang.startsWith(QLatin1String("Chinese"), Qt::CaseInsensitive) ? InstrumentLanguage::Chinese
+                                                                             : InstrumentLanguage::English;
+}
+
 std::array<int, kMidiTracks> programTable(const std::vector<TractRow>& rowsByT)
 {
     std::array<int, kMidiTracks> programs {};

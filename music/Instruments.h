@@ -20,6 +20,10 @@ enum class InstrumentLanguage { Chinese, English };
 // The 128 General MIDI programs, each "number name"; the position is the program number. The
 // traditional-character list is the Chinese one through the interface's character conversion.
 const QStringList& instrumentEntries(InstrumentLanguage language);
+// The list for an interface language, by its "SysLang" name: "Chinese(GB)" and "Chinese(Big5)"
+// read the Chinese names (the Big5 interface converts them to traditional characters), every
+// other language the English ones.
+InstrumentLanguage instrumentLanguageFor(const QString& sysLang);
 
 // Program per track for playback and export: 0 where no row names the track. Rows for tracks
 // outside 0..15 are skipped and programs are clamped to 0..127, so a damaged table cannot write

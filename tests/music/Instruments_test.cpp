@@ -18,6 +18,9 @@ TEST(Instruments, GeneralMidiListsInBothLanguages)
     EXPECT_EQ(zh[127], QStringLiteral("127 枪声"));
     EXPECT_EQ(en[40], QStringLiteral("40 Violin"));
     EXPECT_EQ(en[127], QStringLiteral("127 Gunshot"));
+    EXPECT_EQ(instrumentLanguageFor(QStringLiteral("Chinese(GB)")), InstrumentLanguage::Chinese);
+    EXPECT_EQ(instrumentLanguageFor(QStringLiteral("Chinese(Big5)")), InstrumentLanguage::Chinese);
+    EXPECT_EQ(instrumentLanguageFor(QStringLiteral("English")), InstrumentLanguage::English);
     for (int i = 0; i < 128; ++i) {
         EXPECT_TRUE(zh[i].startsWith(QString::number(i) + QLatin1Char(' '))) << i;
         EXPECT_TRUE(en[i].startsWith(QString::number(i) + QLatin1Char(' '))) << i;
