@@ -1,6 +1,7 @@
 #include "store/Document.h"
 
 #include "store/FileOps.h"
+#include "store/LegacyConvert.h"
 #include "store/Numbers.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ Document::Document(const QString& workFolder, int counter, const QString& emptyD
     , m_workingCopy(QDir(workFolder).filePath(QString::number(counter) + QStringLiteral(".tmp")))
     , m_emptyDocument(emptyDocument)
     , m_converter(
-          [](const QString& workingCopy, const QString&) { return Document::checkVersion(workingCopy); })
+          [](const QString& workingCopy, const QString& empty) { return ChangDB(workingCopy, empty); })
 {
 }
 

@@ -61,9 +61,9 @@ public:
     // score text runs it after the import). On refusal the working copy becomes the empty document.
     StoreResult convert();
 
-    // Replaces the conversion run by openFile(). The default only checks that the file is a
-    // document and that its version is a number not above 6.2 (checkVersion) and leaves it as it is;
-    // the version-dependent rebuild of older documents plugs in here.
+    // Replaces the conversion run by openFile(). The default is ChangDB with default options (the
+    // rebuild into the current format, refusing documents newer than 6.2 or of unknown version);
+    // checkVersion is the check alone, for callers that want no rebuild.
     void setConverter(Converter c) { m_converter = std::move(c); }
     static StoreResult checkVersion(const QString& workingCopy);
 

@@ -87,8 +87,18 @@ TEST_F(Cli, TextToDocumentToTextRoundTrip)
     r = tunola({ QStringLiteral("-o"), path("back.TXT"), QStringLiteral("--page"), QStringLiteral("1"),
         path("song.bin") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(readAll(path("back.TXT"))), kMinimalA4);
-    expectOnly({ QStringLiteral("score.dat"), QStringLiteral("song.bin"), QStringLiteral("back.TXT") });
+    // Opened documents pass through the conversion, which writes `exp` as its nine items; apart
+    // from that the text comes back unchanged, and a second round trip changes nothing.
+    QString expected = kMinimalA4;
+    expected.replace(QStringLiteral("EXP(0,)"), QStringLiteral("EXP(0,,,,,,,,,)"));
+    EXPECT_EQ(QString::fromUtf8(readAll(path("back.TXT"))), expected);
+    r = tunola({ QStringLiteral("-o"), path("again.lfx"), path("back.TXT") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = tunola({ QStringLiteral("-o"), path("again.txt"), path("again.lfx") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(readAll(path("again.txt"))), expected);
+    expectOnly({ QStringLiteral("score.dat"), QStringLiteral("song.bin"), QStringLiteral("back.TXT"),
+        QStringLiteral("again.lfx"), QStringLiteral("again.txt") });
 }
 
 TEST_F(Cli, FailuresLeaveNoOutput)
