@@ -15,14 +15,18 @@ namespace {
     public:
         QuietFluidLog()
         {
-            for (int level : { FLUID_ERR, FLUID_WARN, FLUID_INFO })
-                fluid_set_log_function(level, nullptr, nullptr);
+            for (int i = 0; i < 3; ++i)
+                previous[i] = fluid_set_log_function(kLevels[i], nullptr, nullptr);
         }
         ~QuietFluidLog()
         {
-            for (int level : { FLUID_ERR, FLUID_WARN, FLUID_INFO })
-                fluid_set_log_function(level, fluid_default_log_function, nullptr);
+            for (int i = 0; i < 3; ++i)
+                fluid_set_log_function(kLevels[i], previous[i], nullptr);
         }
+
+    private:
+        static constexpr int kLevels[3] = { FLUID_ERR, FLUID_WARN, FLUID_INFO };
+        fluid_log_function_t previous[3] {};
     };
 
 } // namespace
