@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
             qInstallMessageHandler(quietMessages);
         std::unique_ptr<QCoreApplication> app;
         if (tunola::cli::needsPainting(args)) {
-            // Exports measure and paint text: they need the GUI side of Qt, never a display.
+            // Loading and exporting measure and paint text: they need the GUI side of Qt, never a
+            // display.
             qputenv("QT_QPA_PLATFORM", "offscreen");
             app = std::make_unique<QGuiApplication>(argc, argv);
         } else {

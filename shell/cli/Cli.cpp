@@ -156,7 +156,16 @@ bool wantsCommandLine(const QStringList& args)
     return false;
 }
 
-bool needsPainting(const QStringList& args) { return args.mid(1).contains(QStringLiteral("-o")); }
+bool needsPainting(const QStringList& args)
+{
+    // Loading a document can measure text (the conversion of older documents) and exports paint:
+    // only --help and --version do without the GUI side of Qt.
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] != u"--help" && args[i] != u"-h" && args[i] != u"--version")
+            return true;
+    }
+    return false;
+}
 
 QString usage()
 {

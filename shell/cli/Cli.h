@@ -10,8 +10,8 @@ namespace tunola::cli {
 
 // True when the arguments ask for command-line work (-o, -h or any "--" option) rather than the editor.
 bool wantsCommandLine(const QStringList& args);
-// True when the command line will write output (and so needs fonts and painting: a GUI application
-// on the offscreen platform).
+// True when the command line will load a document (and so needs fonts and painting: a GUI
+// application on the offscreen platform); false for --help and --version alone.
 bool needsPainting(const QStringList& args);
 
 // The usage text.
