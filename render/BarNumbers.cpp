@@ -16,8 +16,15 @@ int GetStrBar(const QString& noteText, const QString& exp)
     bool noteSeen = false; // deliberately not reset per voice line
     for (const QString& voice : syntax::splitVoices(noteText)) {
         int bars = 0;
+        bool inSign = false; // signs drawn above a note are text, not notes or bar lines
         for (QChar c : voice) {
-            if (syntax::isNoteChar(c)) {
+            if (c == syntax::kSignOpen) {
+                inSign = true;
+            } else if (c == syntax::kSignClose) {
+                inSign = false;
+            } else if (inSign) {
+                continue;
+            } else if (syntax::isNoteChar(c)) {
                 noteSeen = true;
             } else if (syntax::isBarLine(c) && noteSeen) {
                 ++bars;

@@ -56,6 +56,7 @@ namespace {
             { u"1€2€", "0,", 2 }, // the invisible bar line counts
             { u"1 2/3 4/", "0,0", 0 },
             { u"", "0,", 0 },
+            { u"1\u00C01/2/\u00C1 2", "0,", 0 }, // a sign above the note is not notation
         };
         for (const Case& c : cases)
             EXPECT_EQ(GetStrBar(QString::fromUtf16(c.text), QString::fromLatin1(c.exp)), c.bars)
