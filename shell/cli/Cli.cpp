@@ -94,7 +94,7 @@ namespace {
         if (head == kSqliteMagic)
             return InputKind::Database;
         contents = f.readAll();
-        if (looksLikeScoreText(QString::fromUtf8(contents.left(4096))))
+        if (looksLikeScoreText(QString::fromUtf8(contents)))
             return InputKind::ScoreText;
         return InputKind::Unknown;
     }
