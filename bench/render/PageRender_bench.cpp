@@ -4,6 +4,7 @@
 //  - BM_PageRedrawCached: one page drawn again from its draw lists.
 //  - BM_PageColdLayout: the same page with its draw lists emptied first.
 //  - BM_PageRedrawCachedNoPaint: the cached redraw with nothing painted (the store's share).
+//  - BM_CliPdf800Bars, BM_CliStart: the same export by the command-line program, and its start alone.
 
 #include "output/PageExport.h"
 #include "render/BarNumbers.h"
@@ -15,10 +16,13 @@
 #include "store/ScoreText.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -185,6 +189,41 @@ void BM_PageRedrawCachedNoPaint(benchmark::State& state)
 }
 BENCHMARK(BM_PageRedrawCachedNoPaint)->Unit(benchmark::kMillisecond);
 }
+
+// The whole command-line process: `tunola -o song.pdf song.txt`, and `tunola --version` for the
+// cost of starting the process alone. The export's own work is the difference.
+void runCli(benchmark::State& state, const QStringList& args)
+{
+    const QString program = QStringLiteral(TUNOLA_BIN_DIR "/tunola");
+    if (!QFileInfo::exists(program)) {
+        state.SkipWithError("the tunola program is not built");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+    }
+}
+
+void BM_CliStart(benchmark::State& state) { runCli(state, { QStringLiteral("--version") }); }
+BENCHMARK(BM_CliStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CliPdf800Bars(benchmark::State& state)
+{
+    const QString in = env().dir.filePath(QStringLiteral("song800.txt"));
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(env().text.toUtf8()) < 0) {
+        state.SkipWithError("cannot write the score text");
+        return;
+    }
+    f.close();
+    runCli(state, { QStringLiteral("-o"), env().dir.filePath(QStringLiteral("cli.pdf")), in });
+}
+BENCHMARK(BM_CliPdf800Bars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The application must outlive everything drawn and end before static destruction.
 int main(int argc, char** argv)
