@@ -2,25 +2,12 @@
 
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
+#include "music/PlayBarMath.h"
 #include "store/Document.h"
 
 #include <QThread>
 
 namespace tunola::cli {
-
-namespace {
-
-    // "mm:ss" as the play bar shows it.
-    QString clock(int64_t ms)
-    {
-        const int64_t minutes = ms / 60000;
-        const int64_t seconds = ((ms + 500) / 1000) % 60;
-        return QStringLiteral("%1:%2")
-            .arg(minutes, 2, 10, QLatin1Char('0'))
-            .arg(seconds, 2, 10, QLatin1Char('0'));
-    }
-
-} // namespace
 
 StoreResult exportMidi(Document& doc, const ExportOptions&, const QString& path)
 {
@@ -53,13 +40,13 @@ int playDocument(Document& doc, const QString& workFolder, QTextStream& out, QTe
         return fail(QStringLiteral("the synthesizer does not start"));
 
     // The same 200 ms rhythm as the play bar's status updates.
-    const QString length = clock(sequencer.lengthMs());
+    const int64_t length = sequencer.lengthMs();
     while (sequencer.mode() == SequencerMode::Playing) {
-        out << "\r" << clock(sequencer.positionMs()) << "/" << length;
+        out << "\r" << playTimeText(sequencer.positionMs(), length);
         out.flush();
         QThread::msleep(200);
     }
-    out << "\r" << length << "/" << length << "\n";
+    out << "\r" << playTimeText(length, length) << "\n";
     out.flush();
     return 0;
 }
