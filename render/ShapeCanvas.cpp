@@ -173,7 +173,9 @@ namespace shapes {
     QFont fontWithEm(const QString& family, double emPixels, int style)
     {
         QFont f(family);
-        f.setPointSizeF(std::max(emPixels, 0.1) * 72.0 / 96.0);
+        // Sizes beyond any page (only a damaged draw list has them) are capped so that the font engine
+        // is never asked for absurd glyph sizes.
+        f.setPointSizeF(std::clamp(emPixels, 0.1, 5000.0) * 72.0 / 96.0);
         f.setBold(style & 1);
         f.setItalic(style & 2);
         f.setHintingPreference(QFont::PreferNoHinting);
