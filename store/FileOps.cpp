@@ -28,8 +28,11 @@ namespace {
 QString uniqueSiblingPath(const QString& target)
 {
     const QFileInfo fi(target);
+    // Hidden, unique, and ending in the target's own extension, for writers that pick their format
+    // from the file name.
+    const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
     QTemporaryFile probe(
-        fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+        fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX") + suffix);
     probe.setAutoRemove(false);
     if (!probe.open())
         return {};

@@ -7,7 +7,8 @@
 namespace tunola {
 
 // A path in the same folder as `target` that does not exist yet (same file system, so a rename is
-// atomic). Empty when the folder is not writable.
+// atomic): "." + the target's name + a unique part + the target's extension. Empty when the folder
+// is not writable.
 QString uniqueSiblingPath(const QString& target);
 
 // Flushes `path` to disk, then renames it over `target` (replacing it atomically), then syncs the
