@@ -213,3 +213,40 @@ TEST(ClsDB, OtherTablesAndWholeSelectionChanges)
     ASSERT_TRUE(db.select(Selection::page(0)));
     EXPECT_EQ(db.RecordCount(), 0);
 }
+
+TEST(ClsDB, TransactionsNestAndRollBack)
+{
+    TempDocument td;
+    clsDB& db = td->tempdata();
+    const auto count = [&] {
+        db.select(Selection::allRecords());
+        return db.RecordCount();
+    };
+    {
+        clsDB::Transaction outer(db);
+        ASSERT_TRUE(outer.active());
+        {
+            clsDB::Transaction inner(db);
+            addBox(td.doc(), 0, 0, 0, 0, 1, 1);
+            EXPECT_TRUE(inner.commit()) << "an inner commit only counts down";
+        }
+        EXPECT_EQ(count(), 1);
+        // outer goes out of scope without commit: everything is rolled back
+    }
+    EXPECT_EQ(count(), 0);
+
+    ASSERT_TRUE(db.beginTransaction());
+    addBox(td.doc(), 0, 0, 0, 0, 1, 1);
+    EXPECT_FALSE(db.vacuumInto(td.path(QStringLiteral("copy.lfx")))) << "no compacted copy mid-transaction";
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(db.commit()) << "nothing left to commit";
+
+    const QString copy = td.path(QStringLiteral("copy.lfx"));
+    ASSERT_TRUE(db.vacuumInto(copy));
+    EXPECT_FALSE(db.vacuumInto(copy)) << "never over an existing file";
+    clsDB other;
+    other.setDatabaseName(copy);
+    ASSERT_TRUE(other.select(Selection::allRecords()));
+    EXPECT_EQ(other.RecordCount(), 1);
+}
