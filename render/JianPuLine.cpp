@@ -38,6 +38,29 @@ namespace {
         QString param; // label parameter text for DrawSectionLine
     };
 
+    // Lyric widths come from the lyric records under the first voice; `cleared` collects the records
+    // whose draw lists the new layout invalidates.
+    std::vector<double> lyricWidthsFor(
+        DrawContext& dc, const Record& rec, const LineEnv& env, std::vector<int>* cleared)
+    {
+        std::vector<const Record*> lyrics = lyricRecordsBelow(env.following, rec);
+        if (cleared) {
+            for (const Record* r : lyrics)
+                cleared->push_back(r->bh);
+        }
+        if (rec.t != LayerNote || !dc.settings.wordAutoWidth || lyrics.empty())
+            return {};
+        // The widths are matched to the note groups of the first voice.
+        CellGrid probe = walkNoteText(rec.datap);
+        int notes = 0;
+        if (!probe.voices.empty()) {
+            for (const Cell& c : probe.voices[0].cells)
+                notes += c.kind == CellKind::Note || c.kind == CellKind::Chord
+                    || c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
+        }
+        return JiSuanGeCiKuanDu(dc, lyrics, notes);
+    }
+
     class LineRenderer {
     public:
         LineRenderer(DrawContext& dc, const Record& rec, const LineEnv& env, LineResult& res)
@@ -134,23 +157,7 @@ namespace {
         dc.penWidth = 1;
         dc.fontStyle = (rec.fb ? 1 : 0) + (rec.fi ? 2 : 0);
 
-        // Lyric widths come from the lyric records under the first voice.
-        std::vector<const Record*> lyrics = lyricRecordsBelow(env.following, rec);
-        for (const Record* r : lyrics)
-            res.lyricRecords.push_back(r->bh);
-        std::vector<double> lyricWidths;
-        if (rec.t == LayerNote && set().wordAutoWidth && !lyrics.empty()) {
-            // A first walk counts the notes of the first voice; the widths are matched to them.
-            CellGrid probe = walkNoteText(rec.datap);
-            int notes = 0;
-            if (!probe.voices.empty()) {
-                for (const Cell& c : probe.voices[0].cells)
-                    notes += c.kind == CellKind::Note || c.kind == CellKind::Chord
-                        || c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
-            }
-            lyricWidths = JiSuanGeCiKuanDu(dc, lyrics, notes);
-        }
-
+        std::vector<double> lyricWidths = lyricWidthsFor(dc, rec, env, &res.lyricRecords);
         if (!buildLineLayout(dc, gw, rec, lyricWidths, L)) {
             // The walk stopped at an error (a tuplet without a count, an oversized line): the groups
             // before it are still drawn, the record ends there.
@@ -857,6 +864,18 @@ namespace {
     }
 
 } // namespace
+
+std::vector<double> lineSlotX(DrawContext& dc, const Record& record, const LineEnv& env)
+{
+    try {
+        GlyphWidths gw(dc);
+        LineLayout layout;
+        buildLineLayout(dc, gw, record, lyricWidthsFor(dc, record, env, nullptr), layout);
+        return layout.slotX;
+    } catch (...) {
+        return {};
+    }
+}
 
 LineResult txttopic(DrawContext& dc, const Record& record, const LineEnv& env)
 {

@@ -64,4 +64,8 @@ struct LineResult {
 // reported in the result.
 LineResult txttopic(DrawContext& dc, const Record& record, const LineEnv& env = {});
 
+// The slot x positions (twips, slots 0..last line end) of the record's layout without drawing it:
+// what the playback cursor follows. Same layout as txttopic, lyric widths included.
+std::vector<double> lineSlotX(DrawContext& dc, const Record& record, const LineEnv& env = {});
+
 } // namespace tunola

@@ -308,3 +308,15 @@ TEST(JianPuLine, BottomEdgeAndVoiceBands)
     // Two voices leave room for the bracket at the left.
     EXPECT_NEAR(d.result.slotX[0], r.x + 130, 0.01);
 }
+
+TEST(JianPuLine, SlotPositionsWithoutDrawing)
+{
+    ensureNotationFonts();
+    Record r = noteRecord("1 2 /z3z4 5 \"");
+    Drawn d = renderToDrawList(r);
+    DrawContext dc;
+    EXPECT_EQ(lineSlotX(dc, r), d.result.slotX);
+    ASSERT_EQ(d.result.slotX.size(), 321u); // slots 0..320, the line end
+    EXPECT_EQ(d.result.slotX[0], r.x);
+    EXPECT_TRUE(std::is_sorted(d.result.slotX.begin(), d.result.slotX.end()));
+}
