@@ -117,7 +117,10 @@ DiaoResult GetDiao(const QString& rawCell, AccidentalTable& accidentals, int key
             continue;
         case u'V':
         case u'R':
-            tie = TieState::Ending;
+            // These also close tuplets; only a tie that was started can end here, or the notes of
+            // a tuplet of one pitch would melt into one.
+            if (tie != TieState::None)
+                tie = TieState::Ending;
             continue;
         default:
             break;

@@ -76,6 +76,8 @@ TEST(GetDiao, TieMarksSetTheVoiceState)
     EXPECT_EQ(read(QStringLiteral("V5"), table, 0, TieState::Running).tie, TieState::Ending);
     EXPECT_EQ(read(QStringLiteral("R5"), table, 0, TieState::Running).tie, TieState::Ending);
     EXPECT_EQ(read(QStringLiteral("5"), table, 0, TieState::Running).tie, TieState::Running);
+    // A tuplet's closing mark without a tie open leaves the voice untied.
+    EXPECT_EQ(read(QStringLiteral("Vz5"), table).tie, TieState::None);
 }
 
 TEST(GetDiao, CellsFromTheWalkReadAsWritten)

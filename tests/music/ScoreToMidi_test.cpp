@@ -130,6 +130,7 @@ TEST(ScoreToMidi, DurationsFromTheTimeWalk)
     } cases[] = {
         // Triplet eighths take 80 slots together: the last is raised to the next beat.
         { "Tz1z2Vz3", { { 60, 26 }, { 62, 26 }, { 64, 28 } } },
+        { "Tz5z5Vz5", { { 67, 26 }, { 67, 26 }, { 67, 28 } } }, // a tuplet is no tie
         { "1;z2", { { 60, 120 }, { 62, 40 } } },
         { "1:2", { { 60, 160 }, { 62, 80 } } }, // a dash holds the note on
         { "x1x2c3c4", { { 60, 20 }, { 62, 20 }, { 64, 10 }, { 65, 10 } } },
