@@ -22,6 +22,9 @@ namespace {
 
     const QString kBracketFont = QStringLiteral("LFSS2");
 
+// Air, in pixels, between a digit's ink and the underlines and dots under it.
+constexpr double kInkGapPx = 1;
+
     // One of the two connections (slur, tie or tuplet) a voice can have open.
     struct Connection {
         bool open = false;
@@ -445,7 +448,9 @@ namespace {
     // `JianShiXian`: the note's own duration underlines, and the beam to the previous note of the run.
     void LineRenderer::JianShiXian(int count, double x)
     {
-        const double y0 = top + py(m->bPx + (set().ctlNoteSpa - 2) * s());
+        // The band of a line lies above its y, and the digits reach down to B exactly: one more
+        // pixel keeps the first underline clear of the digits.
+        const double y0 = top + py(m->bPx + (set().ctlNoteSpa - 2) * s() + kInkGapPx);
         const double step = py(set().ctlCtlSpa * s());
         const double x1 = x + set().ctlLeftCt * m->u;
         const double x2 = x + (1 - set().ctlRightCt) * m->u;
@@ -486,7 +491,8 @@ namespace {
         double u = underlines > 0
             ? (set().ctlNoteSpa + set().ctlPointSpa + set().ctlCtlSpa * (underlines - 1)) * s()
             : (set().lpNoteSpa - 1) * s();
-        y = topPx + m->bPx - 2 + u;
+        // Below-dots keep the same pixel of air from the underline or from the digit.
+        y = topPx + m->bPx - 2 + u + (underlines > 0 ? kInkGapPx : 2 * kInkGapPx);
         for (int i = 0; i < below; ++i, y += gap)
             dot(y);
     }
