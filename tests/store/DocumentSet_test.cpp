@@ -30,7 +30,7 @@ namespace {
         };
         std::deque<Answer> answers;
         std::deque<SaveDialogResult> saves;
-        std::deque<std::optional<QString>> opens;
+        std::deque<QString> opens; // an empty path cancels
         QStringList messages; // text keys
         QStringList questions;
         std::vector<SaveDialogRequest> saveRequests;
@@ -50,8 +50,10 @@ namespace {
         {
             if (opens.empty())
                 return std::nullopt;
-            auto p = opens.front();
+            const QString p = opens.front();
             opens.pop_front();
+            if (p.isEmpty())
+                return std::nullopt;
             return p;
         }
         SaveDialogResult chooseSaveFile(const SaveDialogRequest& r) override
