@@ -320,3 +320,35 @@ TEST(JianPuLine, SlotPositionsWithoutDrawing)
     EXPECT_EQ(d.result.slotX[0], r.x);
     EXPECT_TRUE(std::is_sorted(d.result.slotX.begin(), d.result.slotX.end()));
 }
+
+TEST(JianPuLine, LineTitleStandsInTheLeftMargin)
+{
+    Record r = noteRecord("1 2\r\n3 4", ",,,,,,Voice %RN%\\DejaVu Sans\\10\\TTShow|Hidden\\\\\\no");
+    Drawn d = renderToDrawList(r);
+    QStringList titles;
+    for (const QString& l : d.lines("DT")) {
+        if (l.split("<p>").value(1).startsWith("Voice"))
+            titles << l;
+    }
+    ASSERT_EQ(titles.size(), 1); // the second title is not marked "TTShow"
+    EXPECT_EQ(titles[0].split("<p>").value(1), "Voice 1");
+    EXPECT_LT(field(titles[0], 2), r.x);
+}
+
+TEST(JianPuLine, JoinedBarLinesBridgeTheVoices)
+{
+    DocSettings joined;
+    joined.barLineOne = -1;
+    auto verticals = [](const Drawn& d) {
+        int n = 0;
+        for (const QString& l : d.lines("DL"))
+            n += field(l, 1) == field(l, 3);
+        return n;
+    };
+    // Four bar lines and the thin line of the voice bracket; joining adds one bridge per bar.
+    const QString text = "1 2 /3 4 /\r\n5 6 /7 1 /";
+    EXPECT_EQ(verticals(renderToDrawList(noteRecord(text))), 5);
+    EXPECT_EQ(verticals(renderToDrawList(noteRecord(text), {}, joined)), 7);
+    // A voice whose bar-line option is "1" stays apart.
+    EXPECT_EQ(verticals(renderToDrawList(noteRecord(text, ",,,,,,,|1"), {}, joined)), 5);
+}
