@@ -7,6 +7,7 @@
 
 #include <QImageReader>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace tunola {
@@ -26,8 +27,19 @@ namespace {
         return measureTextPixels(dc, text, font, size).width() * dc.twipsPerPixelX;
     }
 
-    // Sizes are whole numbers when the text is drawn; a box too small for size 1 still draws at 1.
-    double glyphSize(double size) { return std::max(1.0, std::nearbyint(size)); }
+    // Sizes are whole numbers when the text is drawn; a box too small for size 1 still draws at 1,
+    // and a damaged box cannot ask for a glyph larger than any page.
+    double glyphSize(double size)
+    {
+        return std::isfinite(size) ? std::clamp(std::nearbyint(size), 1.0, 1000.0) : 1.0;
+    }
+
+    // A wavy line of a damaged box could ask for millions of glyphs.
+    constexpr int kMaxWaveGlyphs = 5000;
+    int glyphCount(double n)
+    {
+        return std::isfinite(n) ? int(std::clamp(std::nearbyint(n), 0.0, double(kMaxWaveGlyphs))) : 0;
+    }
 
 } // namespace
 
@@ -88,7 +100,7 @@ void BoLangXian(DrawContext& dc, double x, double y, double w, double h, int kin
         const double gh = textHeightTwips(dc, kWaveFont, size, QStringLiteral("s"));
         if (gw <= 0)
             return;
-        const int n = int(std::nearbyint((w - x) / gw));
+        const int n = glyphCount((w - x) / gw);
         const double gy = y - 2.0 / 3.0 * gh + (h - y) / 2;
         for (int i = 0; i < n; ++i)
             DrawAntiAliasText(dc, QStringLiteral("s"), x + i * gw, gy, 1, 1, kWaveFont, size, c);
@@ -101,7 +113,7 @@ void BoLangXian(DrawContext& dc, double x, double y, double w, double h, int kin
             return;
         // The glyph's period is a tenth of its box, so copies a tenth apart join into one line.
         const double step = gh / 10;
-        const int n = int(std::nearbyint((h - y) / step));
+        const int n = glyphCount((h - y) / step);
         const double gx = x - 2.0 / 3.0 * gw + (w - x) / 2;
         for (int i = 0; i < n; ++i)
             DrawAntiAliasText(dc, QStringLiteral("t"), gx, y - 0.6 * gh + i * step, 1, 1, kWaveFont, size, c);

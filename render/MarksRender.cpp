@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace tunola {
@@ -16,6 +17,9 @@ namespace {
 
     // Light grey frame of a group: seen on the screen, never exported.
     constexpr Colour kGroupFrameColour = 13224393;
+    // Bounds for per-line parameters read from a document: far beyond any page, short of overflow.
+    constexpr double kMaxLineFontSize = 1000;
+    constexpr double kMaxLineGapPx = 20000;
 
     double lineHeight(const DrawContext& dc, const QString& font, double size)
     {
@@ -148,9 +152,11 @@ MarksResult TxtToPic2(DrawContext& dc, Record& r, const MarksEnv& env)
     for (int k = 0; k < lines.size(); ++k) {
         const QString& line = lines[k];
         const bool vertical = item(kinds, k) == QLatin1String("ShuJianPu");
+        // Per-line sizes and gaps come from the document: anything that is not a sensible number
+        // falls back to the record's size and no gap.
         bool sizeOk = false;
         double size = item(sizes, k).toDouble(&sizeOk);
-        if (!sizeOk || size <= 0)
+        if (!sizeOk || !std::isfinite(size) || size <= 0 || size > kMaxLineFontSize)
             size = r.fs;
         const double height = lineHeight(dc, r.fn, size);
         if (!lyric)
@@ -220,8 +226,10 @@ MarksResult TxtToPic2(DrawContext& dc, Record& r, const MarksEnv& env)
             dc.visibility = 1;
         }
         bool gapOk = false;
-        const double gap = item(gaps, k).toDouble(&gapOk);
-        y += height + (gapOk ? gap : 0) * dc.twipsPerPixelY;
+        double gap = item(gaps, k).toDouble(&gapOk);
+        if (!gapOk || !std::isfinite(gap))
+            gap = 0;
+        y += height + std::clamp(gap, -kMaxLineGapPx, kMaxLineGapPx) * dc.twipsPerPixelY;
     }
 
     r.h = float(y);

@@ -125,7 +125,7 @@ void drawLineTitle(DrawContext& dc, const QString& title, int lineNumber, double
         font = interfaceFont;
     bool sizeOk = false;
     double size = f[2].toDouble(&sizeOk);
-    if (!sizeOk || size <= 0)
+    if (!sizeOk || !std::isfinite(size) || size <= 0 || size > 1000)
         size = 10;
     const int savedStyle = dc.fontStyle;
     const int baseStyle = (f[4] == QLatin1String("1") ? 1 : 0) + (f[5] == QLatin1String("1") ? 2 : 0);

@@ -103,6 +103,18 @@ namespace {
         EXPECT_FALSE(linesWithOpcode(record(plain), QStringLiteral("DB")).empty());
     }
 
+    TEST(Marks, WavyLinesTileTheBoxAndStayBoundedForDamagedBoxes)
+    {
+        Record h = mark(QStringLiteral(">BLX1"), 1000, 2000, 2500, 2200);
+        const size_t glyphs = linesWithOpcode(record(h), QStringLiteral("DT")).size();
+        EXPECT_GT(glyphs, 2u);
+        EXPECT_LT(glyphs, 100u);
+        Record huge = mark(QStringLiteral(">BLX1"), 0, 0, 1e9f, 200);
+        EXPECT_LE(linesWithOpcode(record(huge), QStringLiteral("DT")).size(), 5000u);
+        Record tall = mark(QStringLiteral(">BLX2"), 0, 0, 200, 1e9f);
+        EXPECT_LE(linesWithOpcode(record(tall), QStringLiteral("DT")).size(), 5000u);
+    }
+
     TEST(Marks, UnknownKeywordIsDrawnAsText)
     {
         Record r = mark(QStringLiteral(">nothing"));

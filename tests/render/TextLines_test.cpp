@@ -251,6 +251,31 @@ namespace {
         EXPECT_EQ(drawText(hidden).size(), 1u);
     }
 
+    // Damaged or hostile record texts and parameters draw what they can and never fail.
+    TEST(Text, HostileTextsAndParameters)
+    {
+        const QString texts[] = { QStringLiteral("|"), QStringLiteral("||a|"), QStringLiteral("<H"),
+            QStringLiteral("(((("), QStringLiteral("%page%%page%"),
+            QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("\r\n\r\n"), QStringLiteral(">"),
+            QStringLiteral(">img"), QStringLiteral(">img3"), QStringLiteral(">zhixian9"),
+            QStringLiteral(">BLX1\r\n>BLX2"), QStringLiteral("a\tb\u0000c") };
+        const QString exps[]
+            = { QString(), QStringLiteral("1,"), QStringLiteral("0,,x,,-5|abc|1e9,nan|-3,,,,ShuJianPu|"),
+                  QStringLiteral(",,,,,,,,,,,,,,,,,,,,,,,,,") };
+        LyricFixture f;
+        for (int layer : { 0, 2, 3, 4 }) {
+            for (const QString& t : texts) {
+                for (const QString& e : exps) {
+                    Record r = f.lyric(t, e);
+                    r.t = int16_t(layer);
+                    r.w = r.x; // an empty box
+                    f.draw(r);
+                    EXPECT_GE(r.h, r.y) << t.toStdString() << " / " << e.toStdString();
+                }
+            }
+        }
+    }
+
     TEST(PageNumbers, PlacedByAnchorAndNeverForPagesNumberedZeroOrLess)
     {
         PageNumberSettings s;
