@@ -304,6 +304,17 @@ namespace {
         EXPECT_EQ(records, 3);
         EXPECT_EQ(d.doc->GetCurBars(2).barsBefore, 2);
         EXPECT_EQ(d.doc->GetCurBars(3).barsBefore, 5);
+
+        // Confirming the bar-number settings restyles every page and keeps the counts.
+        d.doc->settings().bnFontSize = 9;
+        ASSERT_TRUE(RestyleBarCounts(*d.doc, true));
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_TRUE(d.doc->GetCurBars(p).border) << p;
+            EXPECT_DOUBLE_EQ(d.doc->GetCurBars(p).fontSize, 9) << p;
+        }
+        EXPECT_EQ(d.doc->GetCurBars(3).barsBefore, 5);
+        ASSERT_TRUE(CountBar(*d.doc)); // a recount keeps the border
+        EXPECT_TRUE(d.doc->GetCurBars(2).border);
     }
 
     TEST(Zoom, StopsAtThreeAndAHalfForAPage16000TwipsHigh)
