@@ -131,3 +131,28 @@ TEST_F(MetaFixture, AWriterDestroyedWhileOpenFinishesItsFile)
     EXPECT_EQ(records.back().type, kEof);
     EXPECT_FALSE(emfToSvg(path("early.emf"), path("early.svg")).isEmpty());
 }
+
+TEST_F(MetaFixture, RecordingDoesNotDependOnTheTarget)
+{
+    // The page renderer records while exporting: the lists must be those of the screen.
+    dc.settings.arc2Flat = false;
+    const auto sample = tunola::test::samplePage();
+    auto recordAll = [&](DrawContext& c) {
+        QString all;
+        for (const auto& r : sample) {
+            c.recordAngle = r.angle;
+            c.centreX = r.centreX;
+            c.centreY = r.centreY;
+            c.startRecording();
+            r.draw(c);
+            all += c.stopRecording();
+        }
+        return all;
+    };
+    QString toMeta;
+    draw(path("rec.emf"), 500, 320, [&](DrawContext& c) { toMeta = recordAll(c); });
+    tunola::test::Page screen(500, 320);
+    screen.dc.settings.arc2Flat = false;
+    EXPECT_EQ(toMeta, recordAll(screen.dc));
+    EXPECT_FALSE(emfToSvg(path("rec.emf"), path("rec.svg")).isEmpty());
+}
