@@ -73,9 +73,30 @@ SequencerResult FluidSequencer::open(const QString& midiPath)
         fluid_settings_setstr(settings, "audio.file.endian", "little");
         fluid_settings_setnum(settings, "synth.sample-rate", kRenderRate);
     }
+    for (const QString& item : opt.settings) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QByteArray name = item.left(eq).trimmed().toUtf8();
+        const QString value = item.mid(eq + 1).trimmed();
+        switch (fluid_settings_get_type(settings, name.constData())) {
+        case FLUID_INT_TYPE:
+            fluid_settings_setint(settings, name.constData(), value.toInt());
+            break;
+        case FLUID_NUM_TYPE:
+            fluid_settings_setnum(settings, name.constData(), value.toDouble());
+            break;
+        case FLUID_STR_TYPE:
+            fluid_settings_setstr(settings, name.constData(), value.toUtf8().constData());
+            break;
+        default:
+            break; // unknown names are ignored, as the synthesizer's own shell does
+        }
+    }
     synth = new_fluid_synth(settings);
     const QString soundFont = opt.soundFont.isEmpty() ? defaultSoundFontPath() : opt.soundFont;
-    if (!synth || fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED) {
+    if (!synth || !QFileInfo(soundFont).isFile()
+        || fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED) {
         close();
         return { false, QStringLiteral("cannot load SoundFont %1").arg(soundFont) };
     }

@@ -20,6 +20,9 @@ struct FluidSequencerOptions {
     // stereo little-endian at 44100 Hz) and time only moves through render().
     QString renderFile;
     double gain = 0.5;
+    // Further synthesizer settings as "name=value" (for example "synth.reverb.active=0"), applied
+    // before the synthesizer starts; numbers are set as numbers.
+    QStringList settings;
 };
 
 // Plays MIDI files with the FluidSynth software synthesizer.

@@ -5,8 +5,11 @@
 #include "tests/music/FluidRender_fixture.h"
 #include "tests/music/MidiBytes_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace tunola;
@@ -109,6 +112,39 @@ TEST(FluidSequencer, SeekPauseAndStop)
     ASSERT_TRUE(seq.play());
     seq.render(400);
     EXPECT_EQ(seq.mode(), SequencerMode::Stopped); // played to the end
+}
+
+TEST(FluidSequencer, PlaysInRealTimeThroughAnAudioDriver)
+{
+    // FluidSynth's "file" driver stands in for a sound card: it pulls audio on its own thread at
+    // the speed of the clock, as a real device does.
+    QTemporaryDir dir;
+    MidiSong song;
+    song.tempo = 240;
+    song.voices[0] = { { 60, 40 }, { 64, 40 } }; // a quarter second
+    const QString midi = writeTemp(dir, buildMidiFile(song));
+    const QString raw = dir.filePath(QStringLiteral("live.raw"));
+    FluidSequencer seq({ .audioDrivers = { QStringLiteral("file") },
+        .settings = { QStringLiteral("audio.file.name=") + raw, QStringLiteral("audio.file.type=raw") } });
+    const SequencerResult opened = seq.open(midi);
+    ASSERT_TRUE(opened.ok) << opened.error.toStdString();
+    EXPECT_EQ(seq.lengthMs(), 250);
+    ASSERT_TRUE(seq.play());
+    QElapsedTimer clock;
+    clock.start();
+    int64_t last = 0;
+    while (seq.mode() == SequencerMode::Playing && clock.elapsed() < 10000) {
+        const int64_t now = seq.positionMs();
+        EXPECT_GE(now, last);
+        EXPECT_LE(now, 250);
+        last = now;
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(seq.mode(), SequencerMode::Stopped);
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_GT(last, 0);
+    seq.close();
+    EXPECT_GT(QFileInfo(raw).size(), 0);
 }
 
 TEST(FluidSequencer, ReportsWhatCannotOpen)
