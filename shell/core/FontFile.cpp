@@ -101,6 +101,15 @@ QString fontfile::getPathByName(const QString& name) const
     return found;
 }
 
+QString fontfile::fileForFont(const QString& name) const
+{
+    for (auto it = lines_.crbegin(); it != lines_.crend(); ++it) {
+        if (it->name.compare(name, Qt::CaseInsensitive) == 0)
+            return it->file;
+    }
+    return getPathByName(name);
+}
+
 void fontfile::loadSysFonts(const QString& installedNames, const QStringList& folders)
 {
     lines_.clear();
@@ -136,7 +145,7 @@ bool fontfile::installFont(const QString& folder, const QString& name, const QSt
 {
     if (name.isEmpty())
         return false;
-    const QString file = getPathByName(name);
+    const QString file = fileForFont(name);
     const QString programCopy = file.isEmpty() ? QString() : QDir(folder).filePath(file);
     const QFileInfo copyInfo(programCopy);
     if (!installedFile.isEmpty()) {
@@ -162,6 +171,21 @@ QStringList registerProgramFonts(const QString& fontsDir)
             added += QFontDatabase::applicationFontFamilies(id);
     }
     return added;
+}
+
+QStringList installProgramFonts(const QString& programFontsDir, const QStringList& systemFolders)
+{
+    fontfile sys;
+    sys.loadSysFonts(installedFontNamesText(), systemFolders);
+    fontfile program;
+    if (!program.loadPathFonts(QDir(programFontsDir).filePath(QStringLiteral("info.ini"))))
+        return {};
+    QStringList installed;
+    for (const QString& name : programFontNames()) {
+        if (program.installFont(programFontsDir, name, sys.fileForFont(name)))
+            installed << name;
+    }
+    return installed;
 }
 
 QString installedFontNamesText()

@@ -38,6 +38,11 @@ public:
     // without case; empty when none.
     QString getPathByName(const QString& name) const;
 
+    // The file of the last line named exactly `name` (without case), else
+    // getPathByName's answer. Installing uses this: by prefix, "LFss" would
+    // find "LFss_A"'s file in the default list and could never be installed.
+    QString fileForFont(const QString& name) const;
+
     // Makes the font `name` available from the program's copy in `folder`
     // (looked up in this list): not when the name is empty, nor when
     // `installedFile` (the system's current file for it, may be empty) is at
@@ -62,6 +67,13 @@ QString defaultFontListText();
 // Registers every font file of `fontsDir` with the application for as long as
 // it runs. Gives the family names that were added.
 QStringList registerProgramFonts(const QString& fontsDir);
+
+// Start-up from a removable drive: makes the program's notation fonts (in
+// the order of programFontNames) available for as long as the program runs,
+// each against the system's current file for it, found in `systemFolders`
+// (default: the system font folders). Gives the names that are installed
+// afterwards.
+QStringList installProgramFonts(const QString& programFontsDir, const QStringList& systemFolders = {});
 
 // Installed families, as the text of names each enclosed in "|".
 QString installedFontNamesText();

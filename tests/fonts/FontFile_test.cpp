@@ -102,6 +102,9 @@ TEST_F(FontFileTest, LookupTakesTheLastLineWhoseNameBeginsWithTheGivenName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ff.getPathByName(c.name), c.file) << c.name;
+    // Installing looks for the exact name first, so "LFss" gets its own file.
+    EXPECT_EQ(ff.fileForFont("lfss"), "LFss.ttf");
+    EXPECT_EQ(ff.fileForFont("LFM"), "LFMFont.ttf");
 }
 
 TEST_F(FontFileTest, InstallRegistersTheProgramCopyWhenTheSystemLacksTheFont)
@@ -136,6 +139,29 @@ TEST_F(FontFileTest, InstallLeavesANewerOrEqualSystemCopyAlone)
     ASSERT_TRUE(sys.setFileTime(ours.addSecs(-60), QFileDevice::FileModificationTime));
     sys.close();
     EXPECT_TRUE(ff.installFont(folder, "LFSS3", systemCopy));
+}
+
+TEST_F(FontFileTest, SystemListHoldsOnlyFilesOfInstalledNames)
+{
+    const QString folder = path("sysfonts");
+    QDir().mkpath(folder + "/sub");
+    ASSERT_TRUE(QFile::copy(programFontsDir() + "/LFNum.ttf", folder + "/LFNum.ttf"));
+    ASSERT_TRUE(QFile::copy(programFontsDir() + "/LFWX.ttf", folder + "/sub/LFWX.ttf"));
+    write(folder + "/broken.ttf", "not a font");
+    fontfile sys;
+    sys.loadSysFonts("|Arial|lfnum|", { folder });
+    ASSERT_EQ(sys.lines().size(), 1);
+    EXPECT_EQ(sys.lines()[0].name, "LFNum");
+    EXPECT_EQ(QFileInfo(sys.getPathByName("LFNum")).fileName(), "LFNum.ttf");
+    EXPECT_TRUE(sys.getPathByName("LFWX").isEmpty());
+}
+
+TEST_F(FontFileTest, PortableStartUpInstallsEveryProgramFontFromTheList)
+{
+    const QStringList installed = installProgramFonts(programFontsDir(), { path("empty") });
+    EXPECT_EQ(installed, programFontNames());
+    for (const QString& name : programFontNames())
+        EXPECT_TRUE(isFontInstalled(name)) << qPrintable(name);
 }
 
 TEST_F(FontFileTest, ProgramFontsRegisterFromTheirFolderAndAreUsable)

@@ -633,6 +633,14 @@ def r_after(g, args):
     # Marks written after a note, on the note's own height.
     kind = args[0]
     t = 0.05
+    # The note's digit box: the layout's in the note fonts, a digit-high box
+    # on the baseline in the symbol fonts.
+    if g.fam in ("LFMFont", "LFNF_Arial"):
+        DIGIT_TOP, DIGIT_BOTTOM = globals()["DIGIT_TOP"], globals()["DIGIT_BOTTOM"]
+    else:
+        DIGIT_BOTTOM = g.asc
+        DIGIT_TOP = g.asc - 0.6
+    DIGIT_MID = (DIGIT_TOP + DIGIT_BOTTOM) / 2
     if kind == "slideup":
         g.stroke([(0.04, DIGIT_BOTTOM - 0.05), (0.30, DIGIT_TOP + 0.08)], t, "butt")
         return 0.34
