@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 
 namespace tunola {
 
@@ -38,6 +39,9 @@ namespace {
         EMR_FILLPATH = 62,
         EMR_STROKEPATH = 64,
         EMR_STRETCHDIBITS = 81,
+        EMR_SETWORLDTRANSFORM = 35,
+        EMR_MODIFYWORLDTRANSFORM = 36,
+        EMR_SETGRAPHICSMODE = 67,
     };
     constexpr uint32_t kMapAnisotropic = 8;
     constexpr uint32_t kTransparent = 1;
@@ -131,6 +135,7 @@ bool EnhMeta::OpenMeta(const QString& fileName, int left, int top, int right, in
     record(EMR_SETVIEWPORTEXTEX, Bytes().i32(1).i32(1).data);
     record(EMR_SETBKMODE, Bytes().u32(kTransparent).data);
     record(EMR_SETPOLYFILLMODE, Bytes().u32(kWinding).data);
+    record(EMR_SETGRAPHICSMODE, Bytes().u32(2).data); // GM_ADVANCED: world transforms for turned pictures
     return true;
 }
 
@@ -306,10 +311,28 @@ void EnhMeta::drawImage(const QImage& image, const QRectF& box, const QTransform
 {
     if (!open_ || image.isNull())
         return;
-    // A bottom-up 32-bit DIB; pictures keep their upright box (a turned record places the box
-    // where its corners land).
+    // A bottom-up 32-bit DIB.
     const QImage src = image.convertToFormat(QImage::Format_RGB32);
-    const QRectF dest = world.mapRect(box);
+    // An upright record places the box directly; a turned one draws it in its own coordinates
+    // under a world transform, so the picture turns with the record.
+    const bool turned = world.m12() != 0 || world.m21() != 0;
+    const QRectF dest = turned ? box : world.mapRect(box);
+    if (turned) {
+        Bytes x;
+        auto f32 = [&x](double v) {
+            const float f = float(v);
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            x.u32(bits);
+        };
+        f32(world.m11());
+        f32(world.m12());
+        f32(world.m21());
+        f32(world.m22());
+        f32(world.dx() * kUnits);
+        f32(world.dy() * kUnits);
+        record(EMR_SETWORLDTRANSFORM, x.data);
+    }
     const int w = src.width(), h = src.height();
     Bytes bmi;
     bmi.u32(40)
@@ -339,6 +362,9 @@ void EnhMeta::drawImage(const QImage& image, const QRectF& box, const QTransform
     b.data.append(bmi.data);
     b.data.append(bits);
     record(EMR_STRETCHDIBITS, b.data);
+    if (turned) // back to the identity (MWT_IDENTITY); readers differ on restoring saved states
+        record(EMR_MODIFYWORLDTRANSFORM,
+            Bytes().u32(0x3f800000).u32(0).u32(0).u32(0x3f800000).u32(0).u32(0).u32(1).data);
 }
 
 void EnhMeta::drawPlainText(const QString&, const QFont&, const QPointF&, const QTransform&, Colour)

@@ -156,3 +156,21 @@ TEST_F(MetaFixture, RecordingDoesNotDependOnTheTarget)
     EXPECT_EQ(toMeta, recordAll(screen.dc));
     EXPECT_FALSE(emfToSvg(path("rec.emf"), path("rec.svg")).isEmpty());
 }
+
+TEST_F(MetaFixture, PicturesTurnWithTheirRecord)
+{
+    QImage dot(8, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    const QString picture = path("dot.png");
+    ASSERT_TRUE(dot.save(picture));
+    dc.recordAngle = 30;
+    dc.centreX = 100;
+    dc.centreY = 100;
+    draw(path("turned.emf"), 200, 200,
+        [&](DrawContext& dc) { DrawPicture(dc, picture, 900, 1200, 1200, 600); });
+    const auto records = emfRecords(path("turned.emf"));
+    EXPECT_EQ(countType(records, kDib), 1);
+    EXPECT_EQ(countType(records, 35), 1) << "drawn under a world transform";
+    const QByteArray svg = emfToSvg(path("turned.emf"), path("turned.svg"));
+    ASSERT_FALSE(svg.isEmpty()) << "the reader refused the file";
+}
