@@ -113,8 +113,12 @@ TEST_F(FontMetrics, NotationDigitsFollowTheSizeTablesAtEverySize)
     for (int size = 6; size <= 60; ++size) {
         for (const QChar d : QStringLiteral("1457"))
             top.take(ink("LFMFont", size, d).top() - kMetricA[size], size, d);
-        for (const QChar d : QStringLiteral("1247"))
-            bottom.take(ink("LFMFont", size, d).bottom() - kMetricB[size], size, d);
+        for (const QChar d : QStringLiteral("1247")) {
+            const double dev = ink("LFMFont", size, d).bottom() - kMetricB[size];
+            bottom.take(dev, size, d);
+            // Underlines start at B: a flat digit bottom never reaches them.
+            EXPECT_LT(dev, 0.0) << "size " << size << " digit " << d.toLatin1();
+        }
         for (const QChar d : QStringLiteral("0356"))
             overshoot.take(ink("LFMFont", size, d).bottom() - kMetricB[size], size, d);
         for (const QChar d : QStringLiteral("12345670"))
@@ -129,9 +133,9 @@ TEST_F(FontMetrics, NotationDigitsFollowTheSizeTablesAtEverySize)
     centre.print("digit centre vs x + C/2");
     // A, B and C are not proportional to the size (the small sizes are
     // relatively larger) while outlines scale linearly; these bounds are what
-    // the best single design reaches (B's alone is 2.32 px, at sizes 6 and 56).
+    // a single design reaches (for B, kept above the underlines, 2.63 px).
     EXPECT_LE(std::abs(top.value), 1.0);
-    EXPECT_LE(std::abs(bottom.value), 2.4);
+    EXPECT_LE(std::abs(bottom.value), 2.7);
     EXPECT_LE(std::abs(overshoot.value), 3.2);
     EXPECT_LE(std::abs(advance.value), 0.7);
     EXPECT_LE(std::abs(centre.value), 0.7);
@@ -146,7 +150,7 @@ TEST_F(FontMetrics, NotationTextFaceDigitsShareTheDigitBox)
         advance.take(FontMetrics::advance("LFNF_Arial", size, "4") - kMetricC[size], size, "4");
     }
     EXPECT_LE(std::abs(top.value), 1.0);
-    EXPECT_LE(std::abs(bottom.value), 2.4);
+    EXPECT_LE(std::abs(bottom.value), 2.7);
     EXPECT_LE(std::abs(advance.value), 0.7);
 }
 
@@ -225,6 +229,6 @@ TEST_F(FontMetrics, TextBoxHeightIsAscentPlusDescentAtTheExactEm)
         EXPECT_DOUBLE_EQ(fm.leading(), 0.0) << qPrintable(fam);
     }
     // Size 7 has an em of 9.1 px, which a plain QFont would round to 9.
-    EXPECT_NEAR(notationBoxTopToBaseline("LFMFont", 7), 2.0099 * 9.1, 0.02);
-    EXPECT_NEAR(notationBoxHeight("LFMFont", 7), (2.0099 + 1.04) * 9.1, 0.02);
+    EXPECT_NEAR(notationBoxTopToBaseline("LFMFont", 7), 1.97 * 9.1, 0.02);
+    EXPECT_NEAR(notationBoxHeight("LFMFont", 7), (1.97 + 1.04) * 9.1, 0.02);
 }

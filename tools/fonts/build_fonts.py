@@ -35,7 +35,12 @@ NOTO_MUSIC = "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf"
 # tables are not proportional to the size, so a residue of about 1-2 px is
 # unavoidable with outlines that scale linearly.
 DIGIT_TOP = 1.4557     # A[s] / em: top of a notation digit below the box top
-DIGIT_BOTTOM = 2.0099  # B[s] / em: bottom of the digit (its baseline)
+# B[s] / em: bottom of the digit (its baseline). Underlines start at B, so
+# the bottom is fitted from above: the largest ratio that keeps flat digit
+# bottoms at least 0.37 px above B at every size (deviations -2.63..-0.37 px;
+# the balanced fit, 2.0099, would reach 2.3 px into the underlines at the
+# large sizes for a worst deviation only 0.3 px smaller).
+DIGIT_BOTTOM = 1.97
 DIGIT_ADVANCE = 0.4213  # C[s] / em: advance of a digit
 # Text is drawn 0.38 C left of the given x; the outlines carry it back.
 SHIFT = 0.38 * DIGIT_ADVANCE
@@ -288,9 +293,9 @@ def r_text(g, args):
 def r_dash(g, args):
     # Extension dash: a bar at the digits' middle height, as wide as a digit's
     # ink and as thick as its stems.
-    w = 0.30
+    w = 0.34
     cx = DIGIT_ADVANCE / 2
-    t = 0.06
+    t = 0.056
     g.rect(cx - w / 2, DIGIT_MID - t / 2, cx + w / 2, DIGIT_MID + t / 2)
     return DIGIT_ADVANCE
 
