@@ -21,7 +21,9 @@ struct PageSize {
 };
 
 // Draws the page into a metafile of that name, at 100 %: the zoom of the context is set to 1 and
-// stays 1. The frame is the page in pixels. False when the metafile could not be made.
+// stays 1. The frame is the page in pixels. The page renderer's `drawPage` is expected to have
+// emptied the document's draw lists first, so that every record is laid out for the metafile.
+// False when the metafile could not be made (the caller tells the user).
 bool SaveEMF(
     const QString& fileName, DrawContext& dc, EnhMeta& meta, PageSize page, const PageDrawer& drawPage);
 
