@@ -22,8 +22,12 @@ import os
 import struct
 import sys
 
-import fontforge
-import psMat
+# Fixed timestamps in the font headers, so the same sources give the same
+# files (fontforge reads this at generation time).
+os.environ.setdefault("SOURCE_DATE_EPOCH", "1767225600")
+
+import fontforge  # noqa: E402
+import psMat  # noqa: E402
 
 UPM = 2048
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
