@@ -135,7 +135,6 @@ class Glyph:
         for i in range(4):
             x0, y0 = p[i]
             x1, y1 = p[(i + 1) % 4]
-            c1 = (x0 + k * x1, y0 + k * y1) if x0 == 0 or y0 == 0 else (x0, y0)
             c1 = (x0 + (k * x1 if x0 == 0 else 0), y0 + (k * y1 if y0 == 0 else 0))
             c2 = (x1 + (k * x0 if x1 == 0 else 0), y1 + (k * y0 if y1 == 0 else 0))
             pts.append(rot(*c1) + rot(*c2) + rot(x1, y1))
@@ -225,11 +224,6 @@ class Glyph:
 
 # ---------------------------------------------------------------- recipes
 # Each recipe draws into a Glyph and returns the advance width in em.
-
-def text_scale_digits(g):
-    """Height of a DejaVu digit scaled to the notation digit box."""
-    return DIGIT_HEIGHT
-
 
 def r_zero(g, args):
     return 0.0
@@ -329,7 +323,6 @@ def r_circle(g, args):
 def r_arrow(g, args):
     d = args[0]
     cx = DIGIT_ADVANCE / 2
-    h = DIGIT_HEIGHT * 0.46
     t = 0.052
     head = 0.13
     if d == "up":
@@ -346,22 +339,17 @@ def r_arrow(g, args):
 
 
 def r_barrepeat(g, args):
-    # Repeat-the-bar sign: an oblique stroke between two dots.
-    w = DIGIT_ADVANCE * 1.3
+    # Repeat-the-bar sign: an oblique stroke between two dots; "2" (repeat
+    # two bars) has two strokes.
+    strokes = int(args[0]) if args else 1
+    w = DIGIT_ADVANCE * (1.3 if strokes == 1 else 1.7)
     cx = w / 2
-    h = DIGIT_HEIGHT
-    g.stroke([(cx - 0.15, DIGIT_BOTTOM), (cx + 0.15, DIGIT_TOP)], 0.075, "butt")
-    g.dot(cx - 0.12, DIGIT_TOP + 0.12, 0.085)
-    g.dot(cx + 0.12, DIGIT_BOTTOM - 0.12, 0.085)
-    if args and args[0] == "2":
-        g.layer = fontforge.layer()
-        g.strokes = []
-        w = DIGIT_ADVANCE * 1.7
-        cx = w / 2
-        for dx in (-0.07, 0.07):
-            g.stroke([(cx + dx - 0.15, DIGIT_BOTTOM), (cx + dx + 0.15, DIGIT_TOP)], 0.065, "butt")
-        g.dot(cx - 0.2, DIGIT_TOP + 0.12, 0.085)
-        g.dot(cx + 0.2, DIGIT_BOTTOM - 0.12, 0.085)
+    for i in range(strokes):
+        dx = (i - (strokes - 1) / 2) * 0.14
+        g.stroke([(cx + dx - 0.15, DIGIT_BOTTOM), (cx + dx + 0.15, DIGIT_TOP)], 0.075 if strokes == 1 else 0.065, "butt")
+    spread = 0.12 if strokes == 1 else 0.2
+    g.dot(cx - spread, DIGIT_TOP + 0.12, 0.085)
+    g.dot(cx + spread, DIGIT_BOTTOM - 0.12, 0.085)
     return w
 
 
@@ -779,7 +767,6 @@ def r_rest(g, args):
     cp = int(args[0], 16)
     mid = float(args[1]) * SP + HEAD_CENTRE
     off = float(args[2]) * SP
-    f = source("NotoMusic")
     scale = SP / 0.25
     w, h, s = g.source("NotoMusic", cp, scale=scale, left=0.02, mid=mid - off)
     return max(HW, w + 0.04)
@@ -891,7 +878,6 @@ def r_speednote(g, args):
     # Small notes of the tempo mark, head on the baseline.
     kind = args[0]
     cp = {"eighth": 0x1D160, "quarter": 0x1D15F, "half": 0x1D15E, "dotq": 0x1D15F}[kind]
-    f = source("NotoMusic")
     scale = 0.85
     w, h, s = g.source("NotoMusic", cp, scale=scale, left=0.05, bottom=g.asc + 0.02)
     adv = w + 0.1
