@@ -114,8 +114,8 @@ std::map<QString, int> keysInSource(const QString& source)
     static const QRegularExpression prefixed(QStringLiteral("^(Err|Msg|Tip|Cfg|Cap)_[A-Za-z0-9_]+$"));
     // The calls that take a key, and which argument (from 0) is the key.
     static const std::map<QString, int> lookups { { QStringLiteral("GetLangText"), 0 },
-        { QStringLiteral("langKey"), 0 }, { QStringLiteral("setCaptionKey"), 1 },
-        { QStringLiteral("setTipKey"), 1 } };
+        { QStringLiteral("langKey"), 0 }, { QStringLiteral("lang"), 0 },
+        { QStringLiteral("setCaptionKey"), 1 }, { QStringLiteral("setTipKey"), 1 } };
     static const QSet<QString> wrappers { QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),
         QStringLiteral("QLatin1StringView"), QStringLiteral("QString"), QStringLiteral("QStringView"),
         QStringLiteral("QAnyStringView"), QStringLiteral("QByteArrayLiteral") };
@@ -219,14 +219,15 @@ TEST(LanguageKeys, ScannerFindsTheDocumentedWaysOfWritingAKey)
         auto h = "not a key"; auto i = lang.GetLangText(name);
         setCaptionKey(findChild<QLabel*>(QStringLiteral("x"), Qt::FindDirectChildrenOnly), QStringLiteral("Caption"));
         setTipKey(button, u"Hint"); setCaptionKey(label, name);
+        auto j = lang(QStringLiteral("Through a lookup function"));
     )cpp");
     std::map<QString, int> found = keysInSource(source);
     QStringList keys;
     for (const auto& [key, line] : found)
         keys.append(key);
     EXPECT_EQ(keys,
-        QStringList({ "AfterSlashes", "Caption", "Err_Anywhere", "Hint", "Kept", "Plain", "Utf16",
-            "Wrapped(&W)..." }));
+        QStringList({ "AfterSlashes", "Caption", "Err_Anywhere", "Hint", "Kept", "Plain",
+            "Through a lookup function", "Utf16", "Wrapped(&W)..." }));
     EXPECT_EQ(found["Plain"], 4);
 }
 
