@@ -1,4 +1,15 @@
 #include "shell/cli/Cli.h"
+#include "shell/core/AppPaths.h"
+#include "shell/core/FontFile.h"
+#include "shell/core/Language.h"
+#include "shell/gui/LanguageForm.h"
+#include "shell/gui/MainWindow.h"
+#include "shell/gui/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,6 +25,50 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+// The editor: one window per user; a later start hands its command line to the running one.
+int runEditor(int argc, char* argv[], const QStringList& rest)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tunola"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUNOLA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tunola"));
+
+    // The running instance may have another working folder: relative paths are made whole here.
+    QString commandLine = rest.join(u' ').trimmed();
+    if (!commandLine.isEmpty() && !commandLine.startsWith(QStringLiteral("FSLFM://"), Qt::CaseInsensitive)
+        && QFileInfo::exists(commandLine))
+        commandLine = QFileInfo(commandLine).absoluteFilePath();
+
+    tunola::SingleInstance instance;
+    if (instance.handOver(commandLine))
+        return 0;
+
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const tunola::AppPaths paths
+        = tunola::resolveAppPaths(programFolder, tunola::isPortableProgram(programFolder));
+    paths.ensureFolders();
+
+    // The chosen language lives with the user's settings; the program folder's is the default.
+    tunola::Language lang;
+    const QString userLanguage = paths.configFolder + QStringLiteral("/language.ini");
+    QFile chosen(userLanguage);
+    if (chosen.open(QIODevice::ReadOnly)) {
+        lang.loadFromText(tunola::decodeLanguageFile(chosen.readAll()));
+    } else if (!lang.LoadLanguage(programFolder)) {
+        if (tunola::ChooseLanguage(nullptr, lang, programFolder))
+            lang.LoadLanguage(programFolder);
+    }
+    tunola::registerProgramFonts(QDir(programFolder).filePath(QStringLiteral("Fonts")));
+
+    tunola::MainWindow window(paths, lang);
+    instance.listen();
+    QObject::connect(&instance, &tunola::SingleInstance::commandLineReceived, &window,
+        &tunola::MainWindow::receiveCommandLine);
+    window.startup(commandLine);
+    window.show();
+    return app.exec();
 }
 
 } // namespace
@@ -43,9 +98,5 @@ int main(int argc, char* argv[])
         return tunola::cli::run(QCoreApplication::arguments(), out, err);
     }
 
-    // The editor window is not part of this build yet: without -o there is nothing to do.
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    out << tunola::cli::usage();
-    return 0;
+    return runEditor(argc, argv, args.mid(1));
 }

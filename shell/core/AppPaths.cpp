@@ -1,0 +1,104 @@
+#include "shell/core/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tunola {
+
+bool makeFolder(const QString& path, bool privateMode)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    if (privateMode)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(path).isDir();
+}
+
+bool AppPaths::ensureFolders() const
+{
+    // Failures on the settings folders are not fatal (the lists are a convenience); the work folder
+    // is where every open document lives.
+    makeFolder(configFolder, !portable);
+    makeFolder(dataFolder, !portable);
+    return makeFolder(workFolder, !portable);
+}
+
+namespace {
+
+    // "sda1" -> "sda", "nvme0n1p2" -> "nvme0n1", "mmcblk0p1" -> "mmcblk0".
+    QString diskOfPartition(const QString& name, const QString& sysBlock)
+    {
+        if (QFileInfo::exists(sysBlock + u'/' + name))
+            return name;
+        QString disk = name;
+        while (!disk.isEmpty() && disk.back().isDigit())
+            disk.chop(1);
+        if (disk.endsWith(u'p') && QFileInfo::exists(sysBlock + u'/' + disk.left(disk.size() - 1)))
+            disk.chop(1);
+        return disk;
+    }
+
+} // namespace
+
+bool isOnRemovableDrive(const QString& path, const QString& mounts, const QString& sysBlock)
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    QString bestDevice;
+    int bestLength = -1;
+    for (const QString& line : mounts.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ');
+        if (f.size() < 2 || !f[0].startsWith(QStringLiteral("/dev/")))
+            continue;
+        QString mountPoint = f[1];
+        mountPoint.replace(QStringLiteral("\\040"), QStringLiteral(" "));
+        const bool inside
+            = abs == mountPoint || mountPoint == QStringLiteral("/") || abs.startsWith(mountPoint + u'/');
+        if (inside && mountPoint.size() > bestLength) {
+            bestLength = int(mountPoint.size());
+            bestDevice = f[0].mid(5);
+        }
+    }
+    if (bestDevice.isEmpty() || bestDevice.contains(u'/'))
+        return false;
+    QFile removable(sysBlock + u'/' + diskOfPartition(bestDevice, sysBlock) + QStringLiteral("/removable"));
+    if (!removable.open(QIODevice::ReadOnly))
+        return false;
+    return removable.readAll().trimmed() == "1";
+}
+
+bool isPortableProgram(const QString& programFolder, const QString& sysBlock)
+{
+    if (QFileInfo::exists(programFolder + QStringLiteral("/portable")))
+        return true;
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    return isOnRemovableDrive(programFolder, QString::fromLocal8Bit(mounts.readAll()), sysBlock);
+}
+
+AppPaths resolveAppPaths(const QString& programFolder, bool portable, const QString& userRoot)
+{
+    AppPaths p;
+    p.programFolder = QDir::cleanPath(programFolder);
+    p.portable = portable;
+    if (portable) {
+        p.configFolder = p.programFolder;
+        p.dataFolder = p.programFolder;
+    } else if (!userRoot.isEmpty()) {
+        p.configFolder = userRoot + QStringLiteral("/config/tunola");
+        p.dataFolder = userRoot + QStringLiteral("/data/tunola");
+    } else {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        p.configFolder = (config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config)
+            + QStringLiteral("/tunola");
+        p.dataFolder = (data.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : data)
+            + QStringLiteral("/tunola");
+    }
+    p.workFolder = p.dataFolder + QStringLiteral("/doc");
+    return p;
+}
+
+} // namespace tunola

@@ -1,0 +1,966 @@
+#include "shell/gui/MainWindow.h"
+
+#include "music/DocumentMidi.h"
+#include "music/FluidSequencer.h"
+#include "music/LayoutSlotPositions.h"
+#include "output/EnhMeta.h"
+#include "output/PageExport.h"
+#include "output/PlainPage.h"
+#include "render/BarNumbers.h"
+#include "shell/core/FontFile.h"
+#include "shell/gui/FrmProperties.h"
+#include "shell/gui/FrmRecentDoc.h"
+#include "shell/gui/FrmShowMsg.h"
+#include "shell/gui/FrmYueQi.h"
+#include "shell/gui/LanguageForm.h"
+#include "shell/gui/PageView.h"
+#include "shell/gui/PlayBar.h"
+#include "shell/gui/QtDocumentUi.h"
+#include "shell/gui/TabStrip.h"
+#include "store/RecentFiles.h"
+#include "store/ScoreText.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tunola {
+
+namespace {
+
+    constexpr double kTwipsPerPixel = 15;
+    const QString kLinkScheme = QStringLiteral("FSLFM://");
+
+    bool isDatabaseFile(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    }
+
+    // Zoom icons drawn here: the platform's icon theme is often missing (and never has "fit").
+    QIcon zoomIcon(int kind)
+    {
+        QIcon icon;
+        for (int size : { 20, 40 }) {
+            QPixmap pm(size, size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            const double u = size / 20.0;
+            p.setPen(QPen(QColor(0x33, 0x44, 0x55), 1.8 * u));
+            p.setBrush(QColor(0xe8, 0xf1, 0xfb));
+            p.drawEllipse(QPointF(8.5 * u, 8.5 * u), 6 * u, 6 * u);
+            p.setPen(QPen(QColor(0x33, 0x44, 0x55), 2.6 * u, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(13 * u, 13 * u), QPointF(18 * u, 18 * u));
+            p.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.8 * u, Qt::SolidLine, Qt::RoundCap));
+            if (kind == 2) {
+                p.drawRect(QRectF(5.5 * u, 6 * u, 6 * u, 5 * u));
+            } else {
+                p.drawLine(QPointF(5.5 * u, 8.5 * u), QPointF(11.5 * u, 8.5 * u));
+                if (kind == 0)
+                    p.drawLine(QPointF(8.5 * u, 5.5 * u), QPointF(8.5 * u, 11.5 * u));
+            }
+            p.end();
+            icon.addPixmap(pm);
+        }
+        return icon;
+    }
+
+} // namespace
+
+MainWindow::MainWindow(const AppPaths& paths, Language& lang, MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent)
+    , m_paths(paths)
+    , m_lang(lang)
+    , m_options(std::move(options))
+    , m_manifest(paths.workFolder)
+{
+    if (m_options.ui) {
+        m_ui = m_options.ui;
+    } else {
+        m_ownUi = std::make_unique<QtDocumentUi>(m_lang, this);
+        m_ui = m_ownUi.get();
+    }
+    m_set = std::make_unique<DocumentSet>(m_paths.workFolder, m_paths.emptyDocument(), *m_ui);
+    m_fonts = chooseInterfaceFonts(
+        m_lang, installedFontNamesText(), startupFallbackFont(installedFontNamesText()));
+    m_set->systemFont = m_fonts.system;
+
+    // The caption fixed at start: program name, version and edition.
+    const QString edition = m_paths.portable ? QStringLiteral("UNET") : QStringLiteral("NET");
+    m_baseCaption = text("TUNOLA") + QStringLiteral(" - ") + text("Ver") + edition + QStringLiteral(" ")
+        + QStringLiteral(TUNOLA_VERSION) + m_lang.GetLangText(u'[' + edition + u']');
+    m_set->appCaption = m_baseCaption;
+    setWindowTitle(m_baseCaption);
+
+    m_recent = readRecentFiles(m_paths.recentFiles());
+    QFile keys(m_paths.keysFile());
+    if (keys.open(QIODevice::ReadOnly))
+        m_keysCfg = keys.readAll();
+
+    buildPanels();
+    buildMenus();
+    wireHooks();
+    retranslate();
+    resize(1280, 860);
+
+    // The manifest follows the documents' modified flags; edits come from many places, so it is
+    // simply refreshed now and then (it is a few lines).
+    auto* manifestTimer = new QTimer(this);
+    manifestTimer->setInterval(1000);
+    connect(manifestTimer, &QTimer::timeout, this, &MainWindow::updateRecoveryManifest);
+    manifestTimer->start();
+}
+
+MainWindow::~MainWindow()
+{
+    // Hooks point into this window's widgets: no document command may call them any more.
+    m_set->hooks = {};
+}
+
+QAction* MainWindow::makeAction(const QString& key, std::function<void()> run, const QKeySequence& keys)
+{
+    auto* a = new QAction(this);
+    a->setProperty(captionKeyProperty, key);
+    if (!keys.isEmpty())
+        a->setShortcut(keys);
+    if (run)
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    else
+        a->setEnabled(false); // a command of the editing tools, not built yet
+    m_actions.insert(key, a);
+    return a;
+}
+
+void MainWindow::buildMenus()
+{
+    const auto menu = [this](const char* key) {
+        QMenu* m = menuBar()->addMenu(QString());
+        m->setProperty(captionKeyProperty, QString::fromLatin1(key));
+        m_menus << m;
+        return m;
+    };
+    // File
+    m_fileMenu = menu("File(&F)");
+    QStyle* st = style();
+    QAction* aNew = makeAction(
+        QStringLiteral("New(&N)..."), [this] { fileNew(); }, QKeySequence::New);
+    aNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    QAction* aOpen = makeAction(
+        QStringLiteral("Open(&O)..."), [this] { fileOpen(); }, QKeySequence::Open);
+    aOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    QAction* aSave = makeAction(
+        QStringLiteral("Save(&S)..."), [this] { fileSave(); }, QKeySequence::Save);
+    aSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    m_fileMenu->addActions({ aNew, aOpen, aSave });
+    m_fileMenu->addAction(makeAction(
+        QStringLiteral("SaveAs(&A)..."), [this] { fileSaveAs(); }, QKeySequence::SaveAs));
+    m_fileMenu->addAction(makeAction(
+        QStringLiteral("CloseCurDoc"), [this] { fileClose(); }, QKeySequence::Close));
+    m_fileMenu->addAction(makeAction(QStringLiteral("CloseAllDoc"), [this] { fileCloseAll(); }));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(makeAction(QStringLiteral("Properties..."), [this] { fileProperties(); }));
+    m_fileMenu->addAction(makeAction(QStringLiteral("ExportMIDfile"), [this] { exportMidi(); }));
+    m_fileMenu->addAction(makeAction(QStringLiteral("ImportMIDI(&M)...")));
+    m_fileMenu->addAction(makeAction(QStringLiteral("Print..."), {}, QKeySequence::Print));
+    m_fileMenu->addAction(makeAction(QStringLiteral("Preview...")));
+    m_fileMenu->addSeparator();
+    for (int i = 0; i < 5; ++i) {
+        auto* a = new QAction(this);
+        connect(a, &QAction::triggered, this, [this, a] { openPath(a->data().toString()); });
+        m_recentActions << a;
+        m_fileMenu->addAction(a);
+    }
+    m_fileMenu->addAction(makeAction(QStringLiteral("RecentDocs..."), [this] { showRecentDocs(); }));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(makeAction(QStringLiteral("MakeUDisk")));
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(makeAction(
+        QStringLiteral("Exit(&X)"), [this] { close(); }, QKeySequence::Quit));
+
+    // Edit: the record editing commands come with the editing tools.
+    QMenu* edit = menu("Edit(&E)");
+    edit->addAction(makeAction(QStringLiteral("Undo(&Z)"), {}, QKeySequence::Undo));
+    edit->addAction(makeAction(QStringLiteral("Redo(&R)"), {}, QKeySequence::Redo));
+    edit->addAction(makeAction(QStringLiteral("History ...")));
+    edit->addSeparator();
+    for (const char* key : { "Cut", "Copy", "Paste", "Delete", "Copy2CB" })
+        edit->addAction(makeAction(QString::fromLatin1(key)));
+    edit->addAction(makeAction(QStringLiteral("SelectAll(&A)")));
+    edit->addSeparator();
+    edit->addAction(makeAction(QStringLiteral("MakeGroup")));
+    edit->addAction(makeAction(QStringLiteral("DelGroup")));
+    edit->addAction(makeAction(QStringLiteral("RecordPros...")));
+
+    // View
+    QMenu* view = menu("View(&V)");
+    const auto toggle = [this, view](const char* key, bool on, std::function<void(bool)> apply) {
+        QAction* a = makeAction(QString::fromLatin1(key), [] {});
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::toggled, this, [apply = std::move(apply)](bool v) { apply(v); });
+        view->addAction(a);
+    };
+    toggle("ShowFrame", true, [this](bool on) {
+        if (m_set->hasCurrent()) {
+            m_set->current().settings().showFrame = on;
+            m_view->redraw();
+        }
+    });
+    toggle("ShowGrid", false, [this](bool on) {
+        m_view->showGrid = on;
+        m_view->redraw();
+    });
+    toggle("ShowRuler", true, [this](bool on) {
+        m_view->showRuler = on;
+        m_view->layoutRulers();
+    });
+    view->addSeparator();
+    QAction* zin = makeAction(
+        QStringLiteral("Tip_ZoomIn"), [this] { zoomIn(); }, QKeySequence::ZoomIn);
+    zin->setIcon(zoomIcon(0));
+    QAction* zout = makeAction(
+        QStringLiteral("Tip_ZoomOut"), [this] { zoomOut(); }, QKeySequence::ZoomOut);
+    zout->setIcon(zoomIcon(1));
+    QAction* zauto = makeAction(QStringLiteral("Tip_ZoomAuto"), [this] { zoomAuto(); });
+    zauto->setIcon(zoomIcon(2));
+    view->addActions({ zin, zout, zauto });
+    view->addSeparator();
+    view->addAction(makeAction(QStringLiteral("FrameRulerSettings")));
+    view->addAction(makeAction(QStringLiteral("GridSetting")));
+    view->addAction(makeAction(QStringLiteral("BarNumSetting")));
+
+    // Insert
+    QMenu* insert = menu("Insert(&I)");
+    insert->addAction(makeAction(QStringLiteral("Tip_AddPage1"), [this] { addPage(true); }));
+    insert->addAction(makeAction(QStringLiteral("Tip_AddPage2"), [this] { addPage(false); }));
+    insert->addAction(makeAction(QStringLiteral("Tip_DelPage"), [this] { deletePage(); }));
+    insert->addSeparator();
+    for (const char* key :
+        { "InsertPageNumber...", "InsertKeySign", "LoadImgFile...", "InsertMET", "SplSymbol(&U)" })
+        insert->addAction(makeAction(QString::fromLatin1(key)));
+
+    // Option
+    QMenu* option = menu("Option(&O)");
+    QMenu* languages = option->addMenu(QString());
+    languages->setProperty(captionKeyProperty, QStringLiteral("Language"));
+    m_menus << languages;
+    for (const InstalledLanguage& l : installedLanguages(m_paths.programFolder)) {
+        QAction* a = languages->addAction(l.name);
+        connect(a, &QAction::triggered, this, [this, file = l.file] {
+            // The choice is the user's setting: it goes to the configuration folder, never into
+            // the program folder.
+            QFile::remove(m_paths.configFolder + QStringLiteral("/language.ini"));
+            if (!QFile::copy(file, m_paths.configFolder + QStringLiteral("/language.ini")))
+                return;
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                m_lang.loadFromText(decodeLanguageFile(f.readAll()));
+            retranslate();
+            m_set->statuchg();
+            refreshPages();
+        });
+    }
+    option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
+    option->addAction(makeAction(QStringLiteral("NoteSetup")));
+
+    // Play
+    QMenu* play = menu("Play(&P)");
+    QAction* aPlay = makeAction(
+        QStringLiteral("PlayAll(&P)"), [this] { playAll(); }, QKeySequence(Qt::CTRL | Qt::Key_T));
+    aPlay->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    play->addAction(aPlay);
+    play->addAction(makeAction(QStringLiteral("PlaySel(&E)"), {}, QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    play->addSeparator();
+    play->addAction(makeAction(QStringLiteral("Instrumentsettings..."), [this] { instruments(); }));
+
+    // Help
+    QMenu* help = menu("Help(&H)");
+    help->addAction(makeAction(QStringLiteral("Tip_Home")));
+
+    // Tool bar
+    QToolBar* bar = addToolBar(QStringLiteral("main"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(20, 20));
+    bar->addActions({ aNew, aOpen, aSave });
+    bar->addSeparator();
+    bar->addActions({ zin, zout, zauto });
+    bar->addSeparator();
+    bar->addAction(aPlay);
+    refreshRecentMenu();
+}
+
+void MainWindow::buildPanels()
+{
+    auto* centre = new QWidget;
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_tabs = new TabStrip(m_lang);
+    m_view = new PageViewer;
+    m_view->programFolder = m_paths.programFolder;
+    m_view->interfaceFont = m_fonts.system;
+    column->addWidget(m_tabs);
+    column->addWidget(m_view, 1);
+
+    // Left: the pages and the layers.
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(6, 6, 6, 6);
+    m_pageList = new QListWidget;
+    m_pageList->setObjectName(QStringLiteral("lstpage"));
+    leftColumn->addWidget(m_pageList, 2);
+    auto* pageButtons = new QHBoxLayout;
+    const auto pageButton = [&](const char* tipKey, QStyle::StandardPixmap icon, std::function<void()> run) {
+        auto* b = new QToolButton;
+        b->setIcon(style()->standardIcon(icon));
+        b->setProperty(tipKeyProperty, QString::fromLatin1(tipKey));
+        connect(b, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
+        pageButtons->addWidget(b);
+    };
+    pageButton("Tip_AddPage2", QStyle::SP_ArrowUp, [this] { addPage(false); });
+    pageButton("Tip_AddPage1", QStyle::SP_ArrowDown, [this] { addPage(true); });
+    pageButton("Tip_DelPage", QStyle::SP_TrashIcon, [this] { deletePage(); });
+    pageButtons->addStretch(1);
+    leftColumn->addLayout(pageButtons);
+    m_layerList = new QListWidget;
+    m_layerList->setObjectName(QStringLiteral("lstlayer"));
+    for (int i = 0; i < kLayerCount; ++i) {
+        auto* item = new QListWidgetItem(m_layerList);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(kDefaultLayers[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    m_layerList->setCurrentRow(1);
+    m_layerList->setMaximumHeight(130);
+    leftColumn->addWidget(m_layerList, 0);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(centre);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ 190, 1000 });
+    setCentralWidget(splitter);
+
+    // Places for the editing tools (property panel, tool box, symbol palettes): shown empty and
+    // disabled until those tools exist.
+    const auto placeholderDock = [this](const char* key, Qt::DockWidgetArea area) {
+        auto* dock = new QDockWidget(this);
+        dock->setObjectName(QString::fromLatin1(key));
+        dock->setProperty(captionKeyProperty, QString::fromLatin1(key));
+        dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+        auto* body = new QListWidget;
+        body->setEnabled(false);
+        dock->setWidget(body);
+        addDockWidget(area, dock);
+        return dock;
+    };
+    QDockWidget* props = placeholderDock("RecordPros...", Qt::RightDockWidgetArea);
+    QDockWidget* tools = placeholderDock("ToolBox", Qt::RightDockWidgetArea);
+    QDockWidget* signs = placeholderDock("SplSymbol(&U)", Qt::RightDockWidgetArea);
+    tabifyDockWidget(tools, signs);
+    resizeDocks({ props, tools }, { 220, 220 }, Qt::Horizontal);
+    props->raise();
+
+    m_statusNote = new QLabel;
+    m_statusOctave = new QLabel;
+    m_statusPage = new QLabel;
+    m_statusZoom = new QLabel;
+    for (QLabel* l : { m_statusPage, m_statusZoom, m_statusNote, m_statusOctave }) {
+        l->setContentsMargins(8, 0, 8, 0);
+        statusBar()->addPermanentWidget(l);
+    }
+
+    connect(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_fillingPages || row < 0 || !m_set->hasCurrent() || row == m_set->current().CurPage)
+            return;
+        if (!m_set->selectPage(row)) {
+            // Refused (the inline editor keeps its edit): the list shows the page again.
+            m_fillingPages = true;
+            m_pageList->setCurrentRow(m_set->current().CurPage);
+            m_fillingPages = false;
+        }
+        updateStatus();
+    });
+    connect(m_layerList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int i = m_layerList->row(item);
+        if (i < 0 || i >= kLayerCount)
+            return;
+        m_view->layers[i] = item->checkState() == Qt::Checked;
+        m_view->redraw();
+    });
+    connect(m_tabs, &TabStrip::tabClicked, this, [this](int tab) {
+        m_set->LoadMutilFile(tab);
+        updateRecoveryManifest();
+    });
+    connect(m_tabs, &TabStrip::previousGroup, this, [this] { m_set->previousGroup(); });
+    connect(m_tabs, &TabStrip::nextGroup, this, [this] { m_set->nextGroup(); });
+    connect(m_tabs, &TabStrip::closeCurrent, this, [this] { fileClose(); });
+    connect(m_view, &PageViewer::zoomChanged, this, [this] { updateStatus(); });
+    connect(m_view, &PageViewer::zoomRefused, this, &MainWindow::showZoomRefusal);
+}
+
+void MainWindow::wireHooks()
+{
+    DocumentHooks& h = m_set->hooks;
+    h.drawPage = [this](Document& doc, int page) {
+        m_view->drawPage(doc, page);
+        updateStatus();
+    };
+    h.countBars = [](Document& doc) { return CountBar(doc); };
+    h.clearSelection = [this] { m_view->surface()->hideCursorLine(); };
+    h.openProperties = [this](Document&) { fileProperties(); };
+    h.exportPage = [this](Document& doc, const QString& type, const QString& path) {
+        return exportPage(doc, type, path);
+    };
+    h.tabsChanged = [this] { refreshTabs(); };
+    h.pagesChanged = [this] { refreshPages(); };
+    h.captionChanged = [this](const QString& caption) { setCaption(caption); };
+}
+
+void MainWindow::retranslate()
+{
+    for (QAction* a : findChildren<QAction*>()) {
+        const QString key = a->property(captionKeyProperty).toString();
+        if (!key.isEmpty())
+            a->setText(m_lang.GetLangText(key));
+    }
+    for (QMenu* m : m_menus)
+        m->setTitle(m_lang.GetLangText(m->property(captionKeyProperty).toString()));
+    for (QDockWidget* d : findChildren<QDockWidget*>())
+        d->setWindowTitle(d->objectName() == QStringLiteral("ToolBox")
+                ? textOr(m_lang, QStringLiteral("ToolBox"), "Line Tools", "连线工具")
+                : m_lang.GetLangText(d->property(captionKeyProperty).toString())
+                      .remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.|&"))));
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString tip = w->property(tipKeyProperty).toString();
+        if (!tip.isEmpty())
+            w->setToolTip(m_lang.GetLangText(tip));
+    }
+    static const char* const layerKeys[kLayerCount]
+        = { "TitlePart", "NotePart", "WordPart", "MorePart", "GroupPart" };
+    for (int i = 0; i < kLayerCount; ++i)
+        m_layerList->item(i)->setText(m_lang.GetLangText(layerKeys[i]));
+    m_tabs->retranslate();
+    const QString rulerTip = m_lang.GetLangText("Cap_RulerTips");
+    m_view->horizontalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingX));
+    m_view->verticalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingY));
+    updateStatus();
+}
+
+void MainWindow::updateStatus()
+{
+    // The note-entry state starts at a quarter note in the middle octave.
+    m_statusNote->setText(text("Status") + QStringLiteral(": 4"));
+    m_statusOctave->setText(text("MidPitch"));
+    m_statusZoom->setText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
+    if (m_set->hasCurrent())
+        m_statusPage->setText(
+            QStringLiteral("%1 / %2").arg(m_set->current().CurPage + 1).arg(m_set->pageListCount()));
+}
+
+QString MainWindow::displayName(int docIndex) const
+{
+    if (docIndex < 0 || docIndex >= m_set->count())
+        return {};
+    const QString imported = m_importedFrom.value(&m_set->document(docIndex));
+    return imported.isEmpty() ? m_set->lstOpenFile().value(docIndex) : imported;
+}
+
+void MainWindow::refreshTabs()
+{
+    std::vector<TabLabel> labels = m_set->OpenMutilFile();
+    for (TabLabel& t : labels) {
+        // A score text opened as a new document is shown by the file it came from until saved.
+        const QString name = m_importedFrom.value(&m_set->document(t.docIndex));
+        if (!name.isEmpty() && m_set->lstOpenFile().value(t.docIndex) == m_set->untitled()) {
+            t.text = QStringLiteral("..") + name.right(10);
+            t.tooltip = name;
+        }
+    }
+    m_tabs->setTabs(labels);
+    m_tabs->previousButton()->setEnabled(m_set->TabGroup() > 0);
+    m_tabs->nextButton()->setEnabled(m_set->TabGroup() < (m_set->count() - 1) / 5);
+}
+
+void MainWindow::refreshPages()
+{
+    m_fillingPages = true;
+    m_pageList->clear();
+    m_pageList->addItems(m_set->pageCaptions());
+    if (m_set->hasCurrent())
+        m_pageList->setCurrentRow(m_set->current().CurPage);
+    m_fillingPages = false;
+    updateStatus();
+}
+
+void MainWindow::refreshRecentMenu()
+{
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* a = m_recentActions[i];
+        const QString path = m_recent.value(i);
+        a->setVisible(!path.isEmpty());
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        a->setData(path);
+    }
+}
+
+void MainWindow::rememberRecent(const QString& path)
+{
+    if (path.isEmpty() || path == m_set->untitled())
+        return;
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFilesKept)
+        m_recent.removeLast();
+    refreshRecentMenu();
+}
+
+void MainWindow::setCaption(const QString& caption)
+{
+    QString c = caption;
+    if (m_set->hasCurrent()
+        && (m_set->curFileName().isEmpty() || m_set->curFileName() == m_set->untitled())) {
+        const QString imported = m_importedFrom.value(&m_set->current());
+        if (!imported.isEmpty())
+            c = imported + QStringLiteral(" - ") + m_baseCaption;
+    }
+    setWindowTitle(c);
+}
+
+void MainWindow::showZoomRefusal(const QString& key)
+{
+    m_ui->showMessage(QStringLiteral("Msg_OprTips"), key);
+}
+
+// ---- start and end ----
+
+void MainWindow::startup(const QString& commandLine)
+{
+    offerRecovery();
+    const QString cmd = commandLine.trimmed();
+    if (!cmd.isEmpty()) {
+        m_firstActivation = false;
+        if (cmd.startsWith(kLinkScheme, Qt::CaseInsensitive)) {
+            newUntitled(false);
+            handleFslfm(cmd.mid(kLinkScheme.size()));
+        } else if (!openPath(cmd) && m_set->count() == 0) {
+            newUntitled(false);
+        }
+    } else if (m_set->count() == 0) {
+        newUntitled(false);
+    }
+    updateRecoveryManifest();
+}
+
+void MainWindow::newUntitled(bool withProperties)
+{
+    if (withProperties) {
+        m_set->newDocument();
+    } else {
+        m_set->AddFileToList(m_set->untitled());
+        m_set->CheckFontsOnLoad = false;
+        m_set->LoadMutilFile2(m_set->count() - 1);
+        m_set->UpdateTitleForLang();
+        m_set->current().ClearNotePart(0);
+        m_set->loaddata();
+    }
+    m_set->DocModified = 0;
+    updateRecoveryManifest();
+}
+
+void MainWindow::handleFslfm(const QString& address)
+{
+    Q_UNUSED(address);
+    // Web downloads need the score service, which this build does not talk to.
+    QMessageBox::information(this, text("Msg_OprTips"),
+        textOr(m_lang, QStringLiteral("WebDownloadUnavailable"),
+            "Opening scores from web links is not available in this version yet.",
+            "此版本暂不支持从网页链接打开乐谱。"));
+}
+
+void MainWindow::receiveCommandLine(const QString& commandLine)
+{
+    if (!isVisible() || !isEnabled() || QApplication::activeModalWidget())
+        return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    const QString cmd = commandLine.trimmed();
+    if (cmd.size() < 6)
+        return;
+    if (cmd.startsWith(kLinkScheme, Qt::CaseInsensitive)) {
+        handleFslfm(cmd.mid(kLinkScheme.size()));
+        return;
+    }
+    openPath(cmd);
+    m_view->zoomAuto();
+    updateRecoveryManifest();
+}
+
+void MainWindow::offerRecovery()
+{
+    const QList<RecoveryEntry> found = m_manifest.recoverable();
+    if (found.isEmpty()) {
+        m_manifest.remove();
+        return;
+    }
+    // This run's working copies reuse the names of the last run's: move those with changes aside
+    // before anything is opened, whatever the user answers.
+    const QList<RecoveryEntry> stashed = m_manifest.stash(found);
+    if (stashed.isEmpty())
+        return;
+    QString list;
+    for (const RecoveryEntry& e : stashed)
+        list += QStringLiteral("\n  • ")
+            + (e.original.isEmpty() ? m_set->untitled() : QDir::toNativeSeparators(e.original));
+    const QString question
+        = textOr(m_lang, QStringLiteral("RecoverQuestion"),
+              "Tunola did not close properly last time. These scores had changes that were "
+              "never saved:",
+              "Tunola 上次没有正常关闭。以下乐谱有未保存的修改：")
+        + list + QStringLiteral("\n\n")
+        + textOr(m_lang, QStringLiteral("RecoverOffer"),
+            "Open them with those changes? Each opens as a modified document; nothing is written to the "
+            "original files until you save. The recovered copies are also kept in:",
+            "要打开这些乐谱并恢复修改吗？它们将作为已修改的文档打开，保存之前不会写入原文件。恢复的副本另存于"
+            "：")
+        + QStringLiteral("\n") + QDir::toNativeSeparators(m_paths.workFolder + QStringLiteral("/recovered"));
+    if (m_ui->ask(text("Msg_Tips"), question, false) != Answer::Yes)
+        return;
+    for (const RecoveryEntry& e : stashed) {
+        const bool hasOriginal = !e.original.isEmpty() && QFileInfo(e.original).isFile();
+        m_set->AddFileToList(hasOriginal ? e.original : m_set->untitled());
+        m_set->CheckFontsOnLoad = false;
+        m_set->LoadMutilFile2(m_set->count() - 1);
+        // The recovered copy was written by this program: it needs no conversion.
+        m_set->loaddata(e.workingCopy);
+        if (!hasOriginal && !e.original.isEmpty())
+            m_importedFrom.insert(&m_set->current(), e.original);
+        m_set->DocModified = 1;
+        m_recovered << e;
+    }
+    m_set->statuchg();
+    refreshTabs();
+}
+
+void MainWindow::updateRecoveryManifest()
+{
+    if (m_ending)
+        return;
+    QList<RecoveryEntry> entries;
+    for (int i = 0; i < m_set->count(); ++i) {
+        RecoveryEntry e;
+        e.workingCopy = QFileInfo(m_set->lstOpenFileTmp().value(i)).absoluteFilePath();
+        const QString file = m_set->lstOpenFile().value(i);
+        e.original = file == m_set->untitled() ? m_importedFrom.value(&m_set->document(i)) : file;
+        e.modified = i == m_set->CurDocIndex()
+            ? m_set->DocModified > 0
+            : EditorState::parse(m_set->lstOpenFileSign().value(i)).modified > 0;
+        entries << e;
+    }
+    m_manifest.write(entries);
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        if (m_options.showStartWindow)
+            QTimer::singleShot(0, this, &MainWindow::showRecentDocs);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!m_set->queryClose()) {
+        e->ignore();
+        return;
+    }
+    // End: the recent files and the shortcut keys are written; the manifest goes, since nothing
+    // is left to recover after a clean end.
+    m_ending = true;
+    SaveRecentFile(m_paths.recentFiles(), m_set->lstOpenFile(), m_set->untitled());
+    if (!m_keysCfg.isEmpty() || QFileInfo::exists(m_paths.keysFile())) {
+        QSaveFile keys(m_paths.keysFile());
+        if (keys.open(QIODevice::WriteOnly)) {
+            keys.write(m_keysCfg);
+            keys.commit();
+        }
+    }
+    m_manifest.remove();
+    e->accept();
+}
+
+// ---- file commands ----
+
+void MainWindow::fileNew() { newUntitled(true); }
+
+void MainWindow::fileOpen()
+{
+    m_set->openDocument();
+    if (m_set->hasCurrent())
+        rememberRecent(m_set->curFileName());
+    m_view->zoomAuto();
+    updateRecoveryManifest();
+}
+
+bool MainWindow::importScoreText(const QString& path, const QByteArray& contents)
+{
+    QString scoreText = QString::fromUtf8(contents);
+    if (scoreText.startsWith(QChar(0xFEFF)))
+        scoreText.remove(0, 1);
+    m_set->AddFileToList(m_set->untitled());
+    Document& doc = m_set->document(m_set->count() - 1);
+    m_importedFrom.insert(&doc, path);
+    m_set->CheckFontsOnLoad = true;
+    m_set->LoadMutilFile2(m_set->count() - 1);
+    const ImportResult imported = TXTToDB(doc, scoreText, false);
+    // A text carries its own version; it passes the same check as an opened file.
+    const bool converted = imported.ok && doc.convert().ok;
+    if (!converted)
+        m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileVerTooNew"));
+    m_set->loaddata();
+    m_set->statuchg();
+    refreshTabs();
+    return converted;
+}
+
+bool MainWindow::openPath(const QString& rawPath)
+{
+    if (rawPath.isEmpty())
+        return false;
+    const QString path = QFileInfo(rawPath).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileNotExist"));
+        return false;
+    }
+    bool ok = false;
+    if (isDatabaseFile(path)) {
+        ok = m_set->openPath(path);
+    } else {
+        QFile f(path);
+        QByteArray contents;
+        if (f.open(QIODevice::ReadOnly))
+            contents = f.readAll();
+        if (looksLikeScoreText(QString::fromUtf8(contents)))
+            ok = importScoreText(path, contents);
+        else
+            ok = m_set->openPath(path); // the conversion refuses it with its own message
+    }
+    rememberRecent(path);
+    updateRecoveryManifest();
+    return ok;
+}
+
+void MainWindow::fileSave()
+{
+    if (m_set->save())
+        rememberRecent(m_set->curFileName());
+    refreshTabs();
+    setCaption(m_set->statuchg());
+    updateRecoveryManifest();
+}
+
+void MainWindow::fileSaveAs()
+{
+    if (m_set->saveAs())
+        rememberRecent(m_set->curFileName());
+    refreshTabs();
+    updateRecoveryManifest();
+}
+
+void MainWindow::fileClose()
+{
+    m_set->RemoveFileFromList();
+    updateRecoveryManifest();
+}
+
+void MainWindow::fileCloseAll()
+{
+    m_set->ClearFileList();
+    m_importedFrom.clear();
+    updateRecoveryManifest();
+}
+
+void MainWindow::fileProperties()
+{
+    if (!m_set->hasCurrent())
+        return;
+    Document& doc = m_set->current();
+    TitleFonts fonts { m_fonts.title, m_fonts.system, m_fonts.style, 0 };
+    FrmProperties dialog(
+        doc, m_lang, fonts, [this] { m_set->markModified(); }, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_set->markModified();
+    // A new page size changes every line's layout: reload the settings and lay the pages out again.
+    const int modified = m_set->DocModified;
+    doc.ClearNotePart(0);
+    doc.loaddata();
+    CountBar(doc);
+    m_view->drawPage(doc, doc.CurPage);
+    m_set->DocModified = modified;
+    updateRecoveryManifest();
+}
+
+bool MainWindow::exportPage(Document& doc, const QString& type, const QString& path)
+{
+    if (type == QStringLiteral("EMF")) {
+        DrawContext dc;
+        dc.interfaceFont = m_fonts.system;
+        EnhMeta meta;
+        const bool ok = SaveEMF(path, dc, meta, PageSize { doc.picw(), doc.pich() },
+            [&doc](DrawContext& c) { drawPagePlain(c, doc, doc.CurPage); });
+        // The export laid the page out at 100 %: the view follows.
+        m_view->setZoom(1);
+        m_view->redraw();
+        return ok;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage picture = m_view->exportPicture(doc, doc.CurPage);
+    const bool ok = SaveImageFile(picture, path, u'.' + type.toLower(), 80);
+    QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+void MainWindow::exportMidi()
+{
+    if (!m_set->hasCurrent())
+        return;
+    SaveDialogRequest req;
+    req.title = text("Msg_Save");
+    req.filter = text("Msg_AllFile") + QStringLiteral("(*.mid)|*.mid");
+    req.defaultExtension = QStringLiteral("*.mid");
+    req.proposedName = DocumentSet::ToBeFileName(m_set->GetDocName());
+    const SaveDialogResult chosen = m_ui->chooseSaveFile(req);
+    if (chosen.path.isEmpty())
+        return;
+    QString path = chosen.path;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".mid");
+    if (QFileInfo::exists(path)
+        && m_ui->ask(text("Msg_Tips"), text("Msg_OverwriteFiles") + path, false) != Answer::Yes)
+        return;
+    m_ui->showBusy(QStringLiteral("Msg_ExportingMid"));
+    const MidiWriteResult r = exportMidiFile(m_set->current(), m_conversion, path);
+    m_ui->showBusy(QString());
+    if (!r.ok && !r.errorKey.isEmpty())
+        m_ui->showMessage(QStringLiteral("Msg_Tips"), r.errorKey);
+}
+
+void MainWindow::instruments()
+{
+    if (!m_set->hasCurrent())
+        return;
+    FrmYueQi dialog(m_set->current(), m_lang, this);
+    dialog.exec();
+    if (dialog.changed())
+        m_set->markModified();
+}
+
+void MainWindow::playAll()
+{
+    if (!m_set->hasCurrent() || m_conversion.running())
+        return;
+    Document& doc = m_set->current();
+    // The cursor records are page twips at 100 %.
+    m_view->setZoom(1);
+    m_view->redraw();
+    m_ui->showBusy(QStringLiteral("Msg_PrePlayOpr"));
+    m_measure.interfaceFont = m_fonts.system;
+    m_measure.settings = doc.settings();
+    m_conversion.setSlotPositions(layoutSlotPositions(m_measure));
+    const QString work = m_paths.workFolder;
+    const PlaybackFiles files = preparePlayAll(doc, m_conversion, work, [this, &doc, work](int page) {
+        // The play bar flips pages by loading these pictures, drawn as the page shows now.
+        m_view->renderPicture(doc, page, 1, false).save(work + QStringLiteral("/m%1.tmp").arg(page), "PNG");
+    });
+    m_ui->showBusy(QString());
+    if (!files.ok) {
+        if (!files.errorKey.isEmpty())
+            m_ui->showMessage(QStringLiteral("Msg_Tips"), files.errorKey);
+        m_view->redraw();
+        return;
+    }
+    std::unique_ptr<Sequencer> sequencer
+        = m_options.sequencer ? m_options.sequencer() : std::make_unique<FluidSequencer>();
+    PlayBarFiles bar { files.midiPath, files.cursorPath, files.cursorRecords, work, doc.CurPage };
+    PlayBar playBar(*sequencer, bar, *m_view, m_lang, this);
+    playBar.start();
+    if (m_options.playBarStarted)
+        m_options.playBarStarted(playBar);
+    if (playBar.isVisible() || !m_options.playBarStarted)
+        playBar.exec();
+    // After playing the first page is shown again.
+    m_set->selectPage(0);
+    m_view->redraw();
+    refreshPages();
+}
+
+void MainWindow::showRecentDocs()
+{
+    const QString choice = ShowRecentDocs(this, m_recent, m_lang, isVisible());
+    if (choice == QStringLiteral("CMD0"))
+        fileNew();
+    else if (choice == QStringLiteral("CMD1"))
+        fileOpen();
+    else if (!choice.isEmpty() && !choice.startsWith(QStringLiteral("CMD")))
+        openPath(choice);
+}
+
+void MainWindow::zoomIn()
+{
+    const QString refused = m_view->zoomIn();
+    if (!refused.isEmpty())
+        showZoomRefusal(refused);
+}
+
+void MainWindow::zoomOut()
+{
+    const QString refused = m_view->zoomOut();
+    if (!refused.isEmpty())
+        showZoomRefusal(refused);
+}
+
+void MainWindow::zoomAuto() { m_view->zoomAuto(); }
+
+void MainWindow::addPage(bool after)
+{
+    m_set->addPage(after);
+    updateRecoveryManifest();
+}
+
+void MainWindow::deletePage()
+{
+    m_set->delPage();
+    updateRecoveryManifest();
+}
+
+} // namespace tunola

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "music/ScoreToMidi.h"
+#include "render/DrawContext.h"
+#include "shell/core/AppPaths.h"
+#include "shell/core/Language.h"
+#include "shell/gui/Recovery.h"
+#include "store/DocumentSet.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+
+// The editor's main window: menus, the page view with its rulers, the page and layer lists, the
+// document tabs and the status line, over the open-document set.
+namespace tunola {
+
+class PageViewer;
+class PlayBar;
+class Sequencer;
+class TabStrip;
+
+struct MainWindowOptions {
+    // Questions and dialogs; the window makes its own when none is given (tests script them).
+    DocumentUi* ui = nullptr;
+    // The sequencer of the play bar; FluidSynth when none is given.
+    std::function<std::unique_ptr<Sequencer>()> sequencer;
+    // Called with the play bar once it started (tests drive it from here instead of its timer).
+    std::function<void(PlayBar&)> playBarStarted;
+    bool showStartWindow = true; // the start window at first activation
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(
+        const AppPaths& paths, Language& lang, MainWindowOptions options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start: recovery offer, then the command line's document or an untitled one.
+    void startup(const QString& commandLine);
+    // A later start's command line, handed over by the single-instance socket.
+    void receiveCommandLine(const QString& commandLine);
+
+    // ---- commands (menu items call these; tests too) ----
+    void fileNew();
+    void fileOpen();
+    bool openPath(const QString& path); // a document, a legacy document or a score text
+    void fileSave();
+    void fileSaveAs();
+    void fileClose();
+    void fileCloseAll();
+    void fileProperties();
+    void exportMidi();
+    void playAll();
+    void instruments();
+    void showRecentDocs();
+    void zoomIn();
+    void zoomOut();
+    void zoomAuto();
+    void addPage(bool after);
+    void deletePage();
+    bool exportPage(Document& doc, const QString& type, const QString& path);
+
+    DocumentSet& documents() { return *m_set; }
+    PageViewer* pageView() const { return m_view; }
+    TabStrip* tabStrip() const { return m_tabs; }
+    QListWidget* pageList() const { return m_pageList; }
+    QListWidget* layerList() const { return m_layerList; }
+    QAction* action(const QString& key) const { return m_actions.value(key); }
+    const QString& baseCaption() const { return m_baseCaption; }
+    const QStringList& recentFiles() const { return m_recent; }
+    const AppPaths& paths() const { return m_paths; }
+    // Writes the recovery manifest of the open documents now.
+    void updateRecoveryManifest();
+
+    // What the start offered to recover (shown in the question), for tests.
+    QList<RecoveryEntry> recoveredAtStart() const { return m_recovered; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildPanels();
+    void wireHooks();
+    void retranslate();
+    void refreshTabs();
+    void refreshPages();
+    void refreshRecentMenu();
+    void updateStatus();
+    void setCaption(const QString& caption);
+    void rememberRecent(const QString& path);
+    void offerRecovery();
+    void newUntitled(bool withProperties);
+    void handleFslfm(const QString& address);
+    bool importScoreText(const QString& path, const QByteArray& contents);
+    QString displayName(int docIndex) const;
+    QAction* makeAction(const QString& key, std::function<void()> run = {}, const QKeySequence& keys = {});
+    void showZoomRefusal(const QString& key);
+    QString text(const char* key) const { return m_lang.GetLangText(key); }
+
+    AppPaths m_paths;
+    Language& m_lang;
+    MainWindowOptions m_options;
+    std::unique_ptr<DocumentUi> m_ownUi;
+    DocumentUi* m_ui = nullptr;
+    std::unique_ptr<DocumentSet> m_set;
+    RecoveryManifest m_manifest;
+    QList<RecoveryEntry> m_recovered;
+    QHash<const Document*, QString> m_importedFrom; // score texts opened as new documents
+    InterfaceFonts m_fonts;
+    QString m_baseCaption;
+    QStringList m_recent;
+    QByteArray m_keysCfg;
+    bool m_firstActivation = true;
+    bool m_ending = false;
+
+    PageViewer* m_view = nullptr;
+    TabStrip* m_tabs = nullptr;
+    QListWidget* m_pageList = nullptr;
+    QListWidget* m_layerList = nullptr;
+    QLabel* m_statusNote = nullptr;
+    QLabel* m_statusOctave = nullptr;
+    QLabel* m_statusPage = nullptr;
+    QLabel* m_statusZoom = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QList<QAction*> m_recentActions;
+    QHash<QString, QAction*> m_actions;
+    QList<QMenu*> m_menus;
+    ScoreToMidi m_conversion;
+    DrawContext m_measure; // text measuring for the play cursor's slot positions
+    bool m_fillingPages = false;
+};
+
+} // namespace tunola

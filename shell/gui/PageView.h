@@ -1,0 +1,136 @@
+#pragma once
+
+#include "render/DrawContext.h"
+#include "render/PageRender.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QScrollArea;
+
+// The page view (`PageViewer`; the renderer's PageView is what it asks to draw): one widget showing the
+// current page of the current document, drawn by the page renderer into an off-screen picture of the page's
+// size times the zoom, with the rulers beside it and the play cursor over it.
+namespace tunola {
+
+class Document;
+
+class PageSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageSurface(QWidget* parent = nullptr);
+
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+    // The play cursor: a vertical line at x from top to bottom (surface pixels).
+    void setCursorLine(double x, double top, double bottom);
+    void hideCursorLine();
+    bool cursorLineVisible() const { return m_cursorVisible; }
+    QLineF cursorLine() const { return m_cursor; }
+
+Q_SIGNALS:
+    void zoomRequested(int steps, QPoint at); // Ctrl + wheel
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    QImage m_picture;
+    QLineF m_cursor;
+    bool m_cursorVisible = false;
+};
+
+// A ruler strip above or left of the page.
+class RulerStrip : public QWidget {
+    Q_OBJECT
+public:
+    RulerStrip(RulerSide side, QWidget* parent = nullptr);
+    void setGeometryInfo(double startPx, int spacingTwips, const QString& font);
+    RulerSide side() const { return m_side; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    RulerSide m_side;
+    double m_start = 0;
+    int m_spacing = 113;
+    QString m_font;
+};
+
+class PageViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageViewer(QWidget* parent = nullptr);
+
+    // View options.
+    LayerSelection layers = kDefaultLayers;
+    bool showGrid = false;
+    bool showRuler = true;
+    double gridX = 200, gridY = 200;
+    int rulerSpacingX = 113, rulerSpacingY = 113; // twips
+    QString programFolder;
+    QString interfaceFont = QStringLiteral("DejaVu Sans");
+
+    double zoom() const { return m_zoom; }
+    // Sets the zoom without the limits (playing and exports set 1); redraws when a document is set.
+    void setZoom(double zoom);
+    // Zoom commands: a refusal returns the message key (empty when changed).
+    QString zoomIn(QPoint at = QPoint(-1, -1));
+    QString zoomOut(QPoint at = QPoint(-1, -1));
+    void zoomAuto();
+
+    // `printdata` for the page view: draws page `page` of `doc` and shows it.
+    PageResult drawPage(Document& doc, int page);
+    // Draws again what is shown.
+    void redraw();
+    // Forgets the document (closing).
+    void clear();
+    Document* document() const { return m_doc; }
+    int page() const { return m_page; }
+    const PageResult& lastResult() const { return m_last; }
+
+    // The page picture as shown (for picture export), and a fresh one drawn with the view options
+    // of an export (no frame, filled slurs).
+    const QImage& picture() const { return m_surface->picture(); }
+    QImage exportPicture(Document& doc, int page);
+    // Draws `page` of `doc` at zoom 1 into a picture without changing the view (play bar pages).
+    QImage renderPicture(Document& doc, int page, double zoom, bool frame);
+
+    PageSurface* surface() const { return m_surface; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    RulerStrip* horizontalRuler() const { return m_hRuler; }
+    RulerStrip* verticalRuler() const { return m_vRuler; }
+    // Shows a picture instead of the drawn page (play bar page flips).
+    void showPicture(const QImage& picture);
+    // Scrolls so that y (surface pixels) is at the top of the visible part.
+    void scrollToY(double y);
+    void layoutRulers();
+
+Q_SIGNALS:
+    void zoomChanged(double zoom);
+    void zoomRefused(const QString& messageKey);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QImage render(
+        Document& doc, int page, double zoom, bool frame, bool grid, bool thinCurves, PageResult* result);
+    void applyZoom(double newZoom, QPoint at);
+
+    PageSurface* m_surface;
+    QScrollArea* m_scroll;
+    RulerStrip* m_hRuler;
+    RulerStrip* m_vRuler;
+    QWidget* m_corner;
+    Document* m_doc = nullptr;
+    int m_page = 0;
+    double m_zoom = 1;
+    PageResult m_last;
+    DrawContext m_dc;
+};
+
+} // namespace tunola

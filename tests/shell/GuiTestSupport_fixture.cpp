@@ -1,0 +1,70 @@
+#include "GuiTestSupport_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace tunola::testing {
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "tunola_gui_test";
+    static char* argv[] = { name, nullptr };
+    // Lives for the whole test program: the widgets of every test need it.
+    new QApplication(argc, argv);
+}
+
+QString programFolder() { return QStringLiteral(TUNOLA_BIN_DIR); }
+
+QString exampleScore(const char* name)
+{
+    return QStringLiteral(TUNOLA_SOURCE_DIR "/examples/") + QString::fromUtf8(name);
+}
+
+Language englishLanguage()
+{
+    Language lang;
+    QFile f(QStringLiteral(TUNOLA_SOURCE_DIR "/lang/English/language.ini"));
+    if (f.open(QIODevice::ReadOnly))
+        lang.loadFromText(decodeLanguageFile(f.readAll()));
+    return lang;
+}
+
+Answer ScriptedUi::ask(const QString&, const QString& text, bool)
+{
+    questions << text;
+    if (answers.empty())
+        return Answer::Yes;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedUi::chooseOpenFile(const QString&, const QString&)
+{
+    if (openPaths.empty())
+        return std::nullopt;
+    QString p = openPaths.front();
+    openPaths.pop_front();
+    return p;
+}
+
+SaveDialogResult ScriptedUi::chooseSaveFile(const SaveDialogRequest&)
+{
+    if (savePaths.empty())
+        return {};
+    SaveDialogResult r = savePaths.front();
+    savePaths.pop_front();
+    return r;
+}
+
+UserFolders::UserFolders()
+{
+    paths = resolveAppPaths(programFolder(), false, root.path());
+    paths.ensureFolders();
+}
+
+} // namespace tunola::testing

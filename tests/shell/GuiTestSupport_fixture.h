@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shell/core/AppPaths.h"
+#include "shell/core/Language.h"
+#include "store/DocumentUi.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+class QApplication;
+
+// What the main window tests share: one QApplication, the English interface texts, a private set
+// of user folders and scripted answers to every question the window asks.
+namespace tunola::testing {
+
+// Creates the application on first use (offscreen).
+void ensureApplication();
+
+// The program folder of the build (data.dat, Fonts, lang).
+QString programFolder();
+QString exampleScore(const char* name);
+Language englishLanguage();
+
+// Remembers every message and question; answers from queues (Yes when empty).
+class ScriptedUi : public DocumentUi {
+public:
+    QString GetLangText(const QString& key) const override { return lang.GetLangText(key); }
+    void showMessage(const QString& captionKey, const QString& textKey) override { messages << textKey; }
+    Answer ask(const QString& caption, const QString& text, bool withCancel) override;
+    std::optional<QString> chooseOpenFile(const QString&, const QString&) override;
+    SaveDialogResult chooseSaveFile(const SaveDialogRequest& request) override;
+
+    Language lang = englishLanguage();
+    QStringList messages; // text keys of the message window
+    QStringList questions; // texts of questions
+    std::deque<Answer> answers;
+    std::deque<QString> openPaths;
+    std::deque<SaveDialogResult> savePaths;
+};
+
+// A user root of its own per test: config, data and work folders.
+struct UserFolders {
+    QTemporaryDir root;
+    AppPaths paths;
+    UserFolders();
+};
+
+} // namespace tunola::testing

@@ -1,0 +1,192 @@
+#include "GuiTestSupport_fixture.h"
+
+#include "render/Zoom.h"
+#include "shell/gui/FrmProperties.h"
+#include "shell/gui/MainWindow.h"
+#include "shell/gui/PageView.h"
+#include "shell/gui/QtDocumentUi.h"
+#include "shell/gui/TabStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace tunola;
+using namespace tunola::testing;
+
+namespace {
+
+// Share of pixels that are not white: a drawn page has notes on it.
+double inkShare(const QImage& image)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    qint64 ink = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (qGray(img.pixel(x, y)) < 160)
+                ++ink;
+    return double(ink) / (double(img.width() / 2) * (img.height() / 2) + 1);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+
+    MainWindowOptions options()
+    {
+        MainWindowOptions o;
+        o.ui = &ui;
+        o.showStartWindow = false;
+        return o;
+    }
+
+    UserFolders folders;
+    ScriptedUi ui;
+};
+
+TEST_F(MainWindowTest, OpenSwitchPagesZoomPropertiesSaveAndReopen)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    const QString score = exampleScore("pages-evening-hymn.txt");
+    w.startup(score);
+
+    // The score text opened as a new document named after its file, with the page drawn.
+    DocumentSet& docs = w.documents();
+    ASSERT_EQ(docs.count(), 1);
+    EXPECT_TRUE(w.windowTitle().startsWith(score)) << w.windowTitle().toStdString();
+    EXPECT_TRUE(w.windowTitle().endsWith(w.baseCaption()));
+    EXPECT_GT(inkShare(w.pageView()->picture()), 0.002);
+    EXPECT_EQ(w.tabStrip()->tab(0)->text(), QStringLiteral("..") + score.right(10));
+    EXPECT_EQ(w.tabStrip()->tab(0)->toolTip(), score);
+    ASSERT_GE(w.pageList()->count(), 2);
+    EXPECT_EQ(w.pageList()->item(0)->text(), QStringLiteral("Page 1"));
+
+    // Page switch through the page list.
+    w.pageList()->setCurrentRow(1);
+    EXPECT_EQ(docs.current().CurPage, 1);
+    EXPECT_EQ(w.pageView()->page(), 1);
+    EXPECT_GT(inkShare(w.pageView()->picture()), 0.002);
+
+    // Hiding the notation layer redraws without the note lines.
+    const double before = inkShare(w.pageView()->picture());
+    w.layerList()->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_LT(inkShare(w.pageView()->picture()), before);
+    w.layerList()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_DOUBLE_EQ(inkShare(w.pageView()->picture()), before);
+
+    // Zoom in to the limit: a quarter at a time while the page is at most 55000 twips.
+    const double side = std::max(docs.current().picw(), docs.current().pich());
+    double expected = 1;
+    while (expected * side <= kZoomedPageMax)
+        expected += kZoomStep;
+    for (int i = 0; i < 40 && !ui.messages.contains(QStringLiteral("Msg_PageZoomIn")); ++i)
+        w.zoomIn();
+    EXPECT_TRUE(ui.messages.contains(QStringLiteral("Msg_PageZoomIn")));
+    EXPECT_DOUBLE_EQ(w.pageView()->zoom(), expected);
+    EXPECT_NEAR(w.pageView()->picture().width() / w.pageView()->picture().devicePixelRatio(),
+        docs.current().picw() / 15 * expected, 1.0);
+    w.pageView()->setZoom(1);
+
+    // Properties: a new title, confirmed with OK, marks the document modified.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<FrmProperties*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChildren<QLineEdit*>().first()->setText(QStringLiteral("Evening Test"));
+        dialog->accept();
+    });
+    w.fileProperties();
+    EXPECT_EQ(docs.GetDocName(), QStringLiteral("Evening Test"));
+    EXPECT_GT(docs.DocModified, 0);
+
+    // Save: an untitled document goes through Save As; the name gets its extension.
+    const QString saved = folders.root.filePath(QStringLiteral("evening"));
+    ui.savePaths.push_back({ saved, 1 });
+    w.fileSave();
+    ASSERT_TRUE(QFileInfo::exists(saved + QStringLiteral(".LFX")));
+    EXPECT_EQ(docs.DocModified, 0);
+    EXPECT_TRUE(w.windowTitle().startsWith(saved + QStringLiteral(".LFX")));
+    EXPECT_EQ(w.recentFiles().value(0), saved + QStringLiteral(".LFX"));
+
+    // Reopen in a second tab: the title and the pages came through the file.
+    const int pages = docs.pageListCount();
+    ASSERT_TRUE(w.openPath(saved + QStringLiteral(".LFX")));
+    EXPECT_EQ(docs.count(), 2);
+    EXPECT_EQ(docs.CurDocIndex(), 1);
+    EXPECT_EQ(docs.GetDocName(), QStringLiteral("Evening Test"));
+    EXPECT_EQ(docs.pageListCount(), pages);
+    EXPECT_TRUE(w.tabStrip()->tab(1)->property("current").toBool());
+    EXPECT_FALSE(w.tabStrip()->tab(0)->property("current").toBool());
+
+    // A tab click goes back to the first document.
+    w.tabStrip()->tab(0)->click();
+    EXPECT_EQ(docs.CurDocIndex(), 0);
+}
+
+TEST_F(MainWindowTest, ZoomOutStopsAtTheSmallestPageAndAutoFitsTheWidth)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(exampleScore("twinkle.txt"));
+    for (int i = 0; i < 10 && !ui.messages.contains(QStringLiteral("Msg_PageZoomOut")); ++i)
+        w.zoomOut();
+    EXPECT_TRUE(ui.messages.contains(QStringLiteral("Msg_PageZoomOut")));
+    const double smallest = w.pageView()->zoom();
+    EXPECT_LT(
+        smallest * std::min(w.documents().current().picw(), w.documents().current().pich()), kZoomedPageMin);
+    w.resize(1000, 700);
+    w.zoomAuto();
+    EXPECT_EQ(std::fmod(w.pageView()->zoom(), kZoomStep), 0.0);
+    EXPECT_GE(w.pageView()->zoom(), kZoomStep);
+}
+
+TEST_F(MainWindowTest, TabGroupsOfFiveWithPreviousAndNext)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(QString());
+    // New opens the properties window: it is cancelled each time.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(10);
+    for (int i = 0; i < 6; ++i)
+        w.fileNew();
+    closer.stop();
+    // Seven documents: the strip shows the second group (documents 5 and 6).
+    EXPECT_EQ(w.documents().count(), 7);
+    EXPECT_EQ(w.documents().TabGroup(), 1);
+    EXPECT_TRUE(w.tabStrip()->tab(1)->isVisibleTo(w.tabStrip()));
+    EXPECT_FALSE(w.tabStrip()->tab(2)->isVisibleTo(w.tabStrip()));
+    EXPECT_FALSE(w.tabStrip()->nextButton()->isEnabled());
+    w.tabStrip()->previousButton()->click();
+    EXPECT_EQ(w.documents().TabGroup(), 0);
+    EXPECT_TRUE(w.tabStrip()->tab(4)->isVisibleTo(w.tabStrip()));
+}
+
+TEST_F(MainWindowTest, MissingFileAndWebLinksStartWithAnUntitledDocument)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(folders.root.filePath(QStringLiteral("missing.lfx")));
+    EXPECT_TRUE(ui.messages.contains(QStringLiteral("Err_FileNotExist")));
+    EXPECT_EQ(w.documents().count(), 1);
+    EXPECT_EQ(w.documents().lstOpenFile().value(0), w.documents().untitled());
+}
+
+TEST(QtDocumentUiFilters, PairsBecomeQtFilters)
+{
+    EXPECT_EQ(QtDocumentUi::qtFilters(QStringLiteral("TUNOLA(*.lfx)|*.lfx|EMF(*.emf)|*.emf")),
+        QStringList({ QStringLiteral("TUNOLA (*.lfx)"), QStringLiteral("EMF (*.emf)") }));
+    EXPECT_EQ(QtDocumentUi::qtFilters(QStringLiteral("Supported files (*.lfx,*.lfm)|*.lfx;*.lfm")),
+        QStringList({ QStringLiteral("Supported files (*.lfx *.lfm)") }));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "GuiTestSupport_fixture.h"
+
+#include "music/FakeSequencer.h"
+#include "shell/gui/MainWindow.h"
+#include "shell/gui/PageView.h"
+#include "shell/gui/PlayBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tunola;
+using namespace tunola::testing;
+
+namespace {
+
+class PlayBarTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+
+    MainWindowOptions options(FakeSequencer*& fake)
+    {
+        MainWindowOptions o;
+        o.ui = &ui;
+        o.showStartWindow = false;
+        o.sequencer = [&fake] {
+            auto s = std::make_unique<FakeSequencer>();
+            fake = s.get();
+            return s;
+        };
+        return o;
+    }
+
+    UserFolders folders;
+    ScriptedUi ui;
+};
+
+TEST_F(PlayBarTest, CursorMovesAcrossThePageBreakAndTheBarCleansUp)
+{
+    Language lang = englishLanguage();
+    FakeSequencer* fake = nullptr;
+    MainWindowOptions o = options(fake);
+    QSet<int> pages;
+    QSet<int> xs;
+    QStringList labels;
+    QString midi, cursor;
+    bool closedItself = false;
+    o.playBarStarted = [&](PlayBar& bar) {
+        ASSERT_TRUE(bar.audioAvailable());
+        const QString work = folders.paths.workFolder;
+        midi = work + QStringLiteral("/data.tmp");
+        cursor = work + QStringLiteral("/pos.x");
+        EXPECT_TRUE(QFileInfo::exists(midi));
+        EXPECT_TRUE(QFileInfo::exists(cursor));
+        EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/m1.tmp")));
+        const int64_t length = fake->lengthMs();
+        ASSERT_GT(length, 0);
+        // The sequencer's clock moves in coarse steps; the bar's updates follow it.
+        for (int64_t t = 0; t < length + 1000; t += 400) {
+            fake->advance(400);
+            bar.statusUpdate();
+            if (fake->mode() == SequencerMode::Playing) {
+                pages << bar.shownPage();
+                xs << bar.lastRecord().x;
+                labels << bar.label()->text();
+                auto* view = qobject_cast<MainWindow*>(bar.parentWidget())->pageView();
+                EXPECT_TRUE(view->surface()->cursorLineVisible());
+                EXPECT_NEAR(view->surface()->cursorLine().x1(), bar.lastRecord().x / 15.0, 0.01);
+            }
+            if (bar.result() == QDialog::Accepted) {
+                closedItself = true;
+                break;
+            }
+        }
+    };
+    MainWindow w(folders.paths, lang, o);
+    w.startup(exampleScore("pages-evening-hymn.txt"));
+    w.playAll();
+
+    EXPECT_TRUE(closedItself);
+    EXPECT_TRUE(pages.contains(0));
+    EXPECT_TRUE(pages.contains(1)) << "the cursor never reached the second page";
+    EXPECT_GT(xs.size(), 10);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_TRUE(labels.first().startsWith(QStringLiteral("00:0")));
+    EXPECT_TRUE(labels.first().contains(u'/'));
+    // The bar's own files are gone; the view shows the first page again.
+    EXPECT_FALSE(QFileInfo::exists(midi));
+    EXPECT_FALSE(QFileInfo::exists(cursor));
+    EXPECT_EQ(w.documents().current().CurPage, 0);
+    EXPECT_FALSE(w.pageView()->surface()->cursorLineVisible());
+    ASSERT_NE(fake, nullptr);
+}
+
+TEST_F(PlayBarTest, SeekingFromTheSliderAndPause)
+{
+    Language lang = englishLanguage();
+    FakeSequencer* fake = nullptr;
+    MainWindowOptions o = options(fake);
+    o.playBarStarted = [&](PlayBar& bar) {
+        bar.show();
+        const int travel = bar.slider()->width() - bar.slider()->thumbWidth();
+        ASSERT_GT(travel, 100);
+        // A click on the track puts the thumb's left edge there: a quarter of the way here.
+        const int quarter = travel / 4;
+        QTest::mouseClick(bar.slider(), Qt::LeftButton, {}, QPoint(quarter, 11));
+        const int64_t expected = std::llround(double(quarter) / travel * double(fake->lengthMs()));
+        EXPECT_TRUE(fake->calls.contains(QStringLiteral("seek %1").arg(expected)))
+            << fake->calls.join(u',').toStdString();
+        // Dragging the thumb moves it by the pointer's travel from where it was grabbed.
+        QTest::mousePress(bar.slider(), Qt::LeftButton, {}, QPoint(quarter + 5, 11));
+        QTest::mouseMove(bar.slider(), QPoint(quarter + 45, 11));
+        QTest::mouseRelease(bar.slider(), Qt::LeftButton, {}, QPoint(quarter + 45, 11));
+        EXPECT_EQ(bar.slider()->thumbLeft(), quarter + 40);
+        bar.button(1)->click();
+        EXPECT_EQ(fake->mode(), SequencerMode::Paused);
+        EXPECT_TRUE(bar.button(1)->isChecked());
+        bar.button(2)->click();
+        bar.statusUpdate();
+        EXPECT_FALSE(bar.isVisible());
+    };
+    MainWindow w(folders.paths, lang, o);
+    w.startup(exampleScore("twinkle.txt"));
+    w.playAll();
+}
+
+TEST_F(PlayBarTest, WithoutSoundTheBarSaysSo)
+{
+    Language lang = englishLanguage();
+    FakeSequencer* fake = nullptr;
+    MainWindowOptions o = options(fake);
+    o.sequencer = [&fake] {
+        auto s = std::make_unique<FakeSequencer>();
+        s->failNextOpen(QStringLiteral("no audio device"));
+        fake = s.get();
+        return s;
+    };
+    QString shown;
+    o.playBarStarted = [&](PlayBar& bar) {
+        EXPECT_FALSE(bar.audioAvailable());
+        for (QLabel* l : bar.findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("No sound output")))
+                shown = l->text();
+        EXPECT_FALSE(bar.button(0)->isEnabled());
+        bar.reject();
+    };
+    MainWindow w(folders.paths, lang, o);
+    w.startup(exampleScore("twinkle.txt"));
+    w.playAll();
+    EXPECT_TRUE(shown.contains(QStringLiteral("no audio device")));
+    EXPECT_FALSE(QFileInfo::exists(folders.paths.workFolder + QStringLiteral("/data.tmp")));
+}
+
+} // namespace
