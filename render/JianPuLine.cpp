@@ -8,6 +8,7 @@
 #include "render/LyricWidths.h"
 #include "render/Primitives.h"
 #include "render/Shapes.h"
+#include "render/StaffRender.h"
 #include "store/Numbers.h"
 
 #include <algorithm>
@@ -85,6 +86,9 @@ constexpr double kInkGapPx = 1;
         mutable GlyphWidths gw;
         LineLayout L;
         Colour colour = 0;
+        // The caller's staff renderer, else the built-in one.
+        StaffVoiceRenderer* staffRenderer = nullptr;
+        std::unique_ptr<StaffVoiceRenderer> builtInStaff;
 
         // ---- per voice ----
         int voice = 0;
@@ -169,8 +173,12 @@ constexpr double kInkGapPx = 1;
         }
         res.slotX = L.slotX;
 
-        if (env.staff)
-            env.staff->beginRecord(dc, rec, L);
+        staffRenderer = env.staff;
+        if (!staffRenderer) {
+            builtInStaff = makeStaffRenderer();
+            staffRenderer = builtInStaff.get();
+        }
+        staffRenderer->beginRecord(dc, rec, L);
         double y = rec.y;
         double firstTop = y;
         double lastBottom = y;
@@ -228,15 +236,15 @@ constexpr double kInkGapPx = 1;
             DrawAntiAliasText(
                 dc, n, rec.x - w - 120, top + py(m->aPx) - py(4), 1, 1, dc.interfaceFont, 9, 0x0000FF);
         }
-        const bool staff = m->staff && env.staff;
+        const bool staff = m->staff && staffRenderer;
         if (staff)
-            env.staff->beginVoice(dc, v, top);
+            staffRenderer->beginVoice(dc, v, top);
 
         for (const Cell& c : L.grid.voices[v].cells) {
             if (c.slot < 0 || c.slot > L.lastSlot)
                 continue;
             if (staff) {
-                env.staff->drawCell(dc, v, c, L.slotX[c.slot], top);
+                staffRenderer->drawCell(dc, v, c, L.slotX[c.slot], top);
                 continue;
             }
             cellUnderlined = false;
@@ -245,7 +253,7 @@ constexpr double kInkGapPx = 1;
                 endRun();
         }
         if (staff)
-            env.staff->endVoice(dc, v);
+            staffRenderer->endVoice(dc, v);
         drawOpenParts();
         barsReached = std::max(barsReached, voiceBars);
     }

@@ -12,8 +12,8 @@ struct LineLayout;
 struct Cell;
 
 // Where the staff renderer plugs into the line renderer. A voice whose display kind is "WuXianPu"
-// is handed, cell by cell, to this interface instead of JianPuShow. Without one (the line renderer
-// is given none) staff voices are drawn as numbered notation.
+// is handed, cell by cell, to this interface instead of JianPuShow. When the caller gives none, the
+// built-in staff renderer (render/StaffRender.h) draws them.
 class StaffVoiceRenderer {
 public:
     virtual ~StaffVoiceRenderer() = default;

@@ -1,0 +1,1010 @@
+#include "render/StaffRender.h"
+
+#include "render/BarLineShape.h"
+#include "render/CellTokens.h"
+#include "render/DrawContext.h"
+#include "render/FontMetricTables.h"
+#include "render/NoteSyntax.h"
+#include "render/Primitives.h"
+#include "store/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tunola {
+
+using namespace syntax;
+
+namespace {
+
+    const QString kStaffFont = QStringLiteral("LFWX");
+    const QString kTupletFont = QStringLiteral("Times New Roman");
+
+    // Beams never tilt more than this: a steep beam reads as a pitch contour, not as a beam.
+    constexpr double kMaxBeamSlope = 0.2;
+
+    int floorDiv2(int v) { return int(std::floor(v / 2.0)); }
+    bool isOdd(int v) { return (v % 2 + 2) % 2 == 1; }
+    double whole(double v) { return roundHalfEven(v); }
+
+    // Stem-up glyph, stem-down glyph and rest glyph of a duration code.
+    struct CodeGlyphs {
+        const char16_t* up;
+        const char16_t* down;
+        const char16_t* rest;
+    };
+    const CodeGlyphs* glyphsFor(int code)
+    {
+        static const CodeGlyphs eighth { u"C", u"S", u"c" }, sixteenth { u"D", u"T", u"d" },
+            thirtySecond { u"E", u"U", u"e" }, quarter { u"B", u"R", u"b" }, half { u"A", u"Q", u"a" },
+            wholeNote { u"@", u"@", u"`" };
+        switch (code) {
+        case 1:
+            return &eighth;
+        case 2:
+            return &sixteenth;
+        case 3:
+            return &thirtySecond;
+        case kStaffQuarter:
+            return &quarter;
+        case kStaffHalf:
+        case kStaffDottedHalf:
+            return &half;
+        case kStaffWhole:
+            return &wholeNote;
+        default:
+            return nullptr;
+        }
+    }
+
+    // The accidentals of the note text become the staff font's sharp, flat and natural.
+    QChar staffAccidental(QChar c) { return c == u'<' ? QChar(u'!') : c == u'>' ? QChar(u'"') : QChar(u'#'); }
+
+    // Characters that stand for a note event: before one, a finished group is drawn.
+    bool isNoteLike(QChar c) { return isNoteChar(c); }
+
+    bool holdsNoteLike(const QString& text)
+    {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return isNoteLike(c); });
+    }
+
+} // namespace
+
+std::unique_ptr<StaffVoiceRenderer> makeStaffRenderer() { return std::make_unique<WuXianPuRenderer>(); }
+
+double WuXianPuRenderer::tx() const { return dc_->twipsPerPixelX; }
+double WuXianPuRenderer::ty() const { return dc_->twipsPerPixelY; }
+
+double WuXianPuRenderer::glyphWidth(const QString& glyph) { return gw_->width(kStaffFont, size_, glyph); }
+
+double WuXianPuRenderer::voiceWidth(const QString& t, double size)
+{
+    return gw_->width(m_->font, size > 0 ? size : m_->size, t);
+}
+
+void WuXianPuRenderer::text(const QString& t, double x, double y)
+{
+    DrawAntiAliasText(*dc_, t, whole(x), whole(y), 1, 1, kStaffFont, size_, colour_);
+}
+
+void WuXianPuRenderer::line(double x1, double y1, double x2, double y2)
+{
+    DrawLine(*dc_, x1, y1, x2, y2, colour_);
+}
+
+// Dots of dotted notes: half a staff space across, in whole pixels.
+double WuXianPuRenderer::dotDiameterPx() const { return std::floor(sp_ / tx() / 2); }
+
+// ------------------------------------------------------------------ hooks of the line renderer
+
+void WuXianPuRenderer::beginRecord(DrawContext& dc, const Record& record, const LineLayout& layout)
+{
+    dc_ = &dc;
+    rec_ = &record;
+    L_ = &layout;
+    gw_ = std::make_unique<GlyphWidths>(dc);
+    colour_ = record.fc;
+    pending_.clear();
+    slurs_.clear();
+    beam_ = false;
+    nextCode_ = 0;
+    stemUp_ = stemDown_ = 0;
+    slurDir_ = 0;
+    flushSlurs_ = false;
+    label_.clear();
+    shift_ = 0;
+    accidentals_.clear();
+    chordOpen_ = false;
+    Proc_WX_JSX_Clear();
+}
+
+void WuXianPuRenderer::beginVoice(DrawContext& dc, int voice, double top)
+{
+    dc_ = &dc;
+    voice_ = voice;
+    m_ = &L_->voices.at(voice);
+    y0_ = top;
+    size_ = m_->size;
+    sp_ = m_->aPx * ty() * 0.24;
+    stemOffset_ = 3.3 * sp_;
+    hw_ = m_->cPx * tx() * 0.83;
+    W_ = m_->cPx * tx();
+    notesSinceBar_ = 0;
+    shift_ = 0;
+    accidentals_.clear();
+
+    dc.penWidth = 1;
+    double x0 = L_->x0;
+    for (int n = 7; n >= 3; --n)
+        line(x0, y0_ + n * sp_, rec_->w, y0_ + n * sp_);
+}
+
+void WuXianPuRenderer::drawCell(DrawContext& dc, int voice, const Cell& cell, double x, double top)
+{
+    dc_ = &dc;
+    if (voice != voice_ || !m_)
+        beginVoice(dc, voice, top);
+    // A beam runs on only through cells that begin with a beam character of their own.
+    beam_ = false;
+    nextCode_ = 0;
+    const int savedStyle = dc.fontStyle;
+    cellX_ = x;
+    WuXianPuShow(cell, x);
+    dc.fontStyle = savedStyle;
+    if (!beam_)
+        Proc_WX_JSX_Clear();
+}
+
+void WuXianPuRenderer::endVoice(DrawContext& dc, int)
+{
+    dc_ = &dc;
+    ProcWXJsxStr();
+    Proc_WX_JSX_Clear();
+    chordOpen_ = false;
+}
+
+// ------------------------------------------------------------------ the character walk
+
+void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
+{
+    // Staff glyphs are drawn regular whatever the record's style.
+    dc_->fontStyle = 0;
+    const std::vector<Token> toks = tokenizeCell(cell.text);
+    const int slot = cell.slot;
+    const int ni = noteTokenIndex(toks);
+    const int prefixEnd = ni >= 0 ? ni : int(toks.size());
+    const bool glyphCell = cell.kind == CellKind::BarRepeat || cell.kind == CellKind::WholeBarRest;
+    const LineLayout& L = *L_;
+
+    double target = sx + L.glyphWidth[slot];
+    if (ni >= 0)
+        target = glyphCell ? sx : L.noteX(slot, voice_);
+
+    // Room the prefix marks take on the staff: accidentals are drawn against the head but keep a
+    // space's room, grace notes take what they draw.
+    auto widthOf = [&](int from, int to) {
+        double w = 0;
+        for (int k = from; k < to; ++k) {
+            const Token& t = toks[k];
+            switch (t.kind) {
+            case TokenKind::Space:
+            case TokenKind::Accidental:
+                w += voiceWidth(QStringLiteral(" "));
+                break;
+            case TokenKind::Glyph:
+            case TokenKind::SectionLabel:
+            case TokenKind::Dot:
+                w += voiceWidth(t.text);
+                break;
+            case TokenKind::SmallBefore:
+                w += holdsNoteLike(t.text) ? graceWidth(t.text) : 0;
+                break;
+            default:
+                break;
+            }
+        }
+        return w;
+    };
+
+    // Bar lines stand where they stand in a numbered voice.
+    int firstBar = -1, lastBar = -1;
+    for (int k = 0; k < prefixEnd; ++k) {
+        if (toks[k].kind == TokenKind::BarLine) {
+            if (firstBar < 0)
+                firstBar = k;
+            lastBar = k;
+        }
+    }
+    double firstBarLeft = 0;
+    if (firstBar >= 0) {
+        const double bw = barLineWidthPx(toks[firstBar].ch) * tx();
+        firstBarLeft = sx + L.preBarWidth[slot] + (L.barWidth[slot] - bw) / 2;
+        const double gapStart = L.barGapStart[slot];
+        if (gapStart >= 0 && cell.kind != CellKind::LineEnd) {
+            const double gapEnd = target - widthOf(firstBar + 1, prefixEnd);
+            const double centred = (gapStart + gapEnd) / 2 - bw / 2;
+            if (centred > gapStart && centred < firstBarLeft)
+                firstBarLeft = std::max(centred, firstBarLeft - 2 * m_->u);
+        }
+    }
+    double x = firstBar >= 0 ? firstBarLeft - widthOf(0, firstBar) : target - widthOf(0, prefixEnd);
+
+    for (int k = 0; k < int(toks.size()); ++k) {
+        const Token& t = toks[k];
+        switch (t.kind) {
+        case TokenKind::Note: {
+            const QChar c = t.ch;
+            beforeNoteLike();
+            if (glyphCell) {
+                if (c == QChar(kWholeBarRest)) {
+                    // A whole-bar rest stands in the middle of its bar on the staff.
+                    const QString g = QStringLiteral("`");
+                    text(g, sx - glyphWidth(g) / 2, y0_ + 1.5 * sp_ + 0.5 * sp_);
+                } else {
+                    // The bar-repeat sign of the notation font, centred on the middle line.
+                    const double w = voiceWidth(t.text);
+                    const double mid = (m_->aPx + m_->bPx) / 2 * ty();
+                    DrawAntiAliasText(
+                        *dc_, t.text, sx - w / 2, y0_ + 5 * sp_ - mid, 1, 1, m_->font, m_->size, colour_);
+                }
+                x = sx + voiceWidth(t.text) / 2;
+            } else {
+                x = target;
+                if ((c >= u'1' && c <= u'7') || c == u'0') {
+                    addNote(c, x, cell);
+                } else if (c != u':' && c != u'l' && c != QChar(kHiddenNote)) {
+                    DrawAntiAliasText(*dc_, t.text, x, y0_, 1, 1, m_->font, m_->size, colour_);
+                }
+                x += voiceWidth(t.text);
+            }
+            afterNoteLike();
+            break;
+        }
+        case TokenKind::Chord:
+            x = target;
+            drawChord(t.text, x, cell);
+            x += W_;
+            break;
+        case TokenKind::BarLine: {
+            ProcWXJsxStr();
+            Proc_WX_JSX_Clear();
+            const double bw = barLineWidthPx(t.ch) * tx();
+            const double left = k == firstBar ? firstBarLeft : x;
+            staffBarline(t.ch, left + bw);
+            x = left + bw;
+            if (k == lastBar)
+                x = std::max(x, target - widthOf(k + 1, prefixEnd));
+            notesSinceBar_ = 0;
+            break;
+        }
+        case TokenKind::Space:
+            ProcWXJsxStr();
+            Proc_WX_JSX_Clear();
+            x += voiceWidth(t.text);
+            break;
+        case TokenKind::Duration:
+            nextCode_ = t.number;
+            beam_ = true;
+            break;
+        case TokenKind::Octave:
+            shift_ = -t.number;
+            break;
+        case TokenKind::Accidental:
+            accidentals_ += staffAccidental(t.ch);
+            x += voiceWidth(QStringLiteral(" "));
+            break;
+        case TokenKind::Dot:
+            drawDot(x);
+            x += voiceWidth(t.text);
+            break;
+        case TokenKind::Visibility:
+            dc_->visibility = t.ch == u'\\' ? 0 : t.ch == u'P' ? 1 : 2;
+            break;
+        case TokenKind::SlurOpen:
+            if (t.ch == u'Z') {
+                slurs_.clear();
+                label_.clear();
+                flushSlurs_ = false;
+                slurDir_ = 0;
+            } else if (t.ch == u'Q') {
+                flushSlurs_ = false;
+            } else {
+                // A tuplet mark without its count: a tuplet start without a number.
+                slurs_.clear();
+                label_.clear();
+                flushSlurs_ = false;
+            }
+            break;
+        case TokenKind::Tuplet:
+            label_ = QString::number(t.number);
+            slurs_.clear();
+            flushSlurs_ = false;
+            break;
+        case TokenKind::SlurClose:
+            flushSlurs_ = true;
+            break;
+        case TokenKind::SmallBefore:
+            if (holdsNoteLike(t.text))
+                x += WXYY(t.text, x, y0_, 1);
+            break;
+        case TokenKind::SmallAfter:
+            if (holdsNoteLike(t.text))
+                WXYY(t.text, x + 2 * hw_, y0_, 2);
+            break;
+        case TokenKind::Glyph:
+        case TokenKind::SectionLabel:
+            DrawAntiAliasText(*dc_, t.text, x, y0_, 1, 1, m_->font, m_->size, colour_);
+            x += voiceWidth(t.text);
+            break;
+        case TokenKind::Signs: {
+            // Signs above a note: over the staff, centred on the note.
+            double y = y0_ + 3 * sp_ - m_->bPx * ty();
+            for (QChar c : t.text) {
+                if (c == QChar(kChordGap))
+                    continue;
+                const QString s(c);
+                const double w = gw_->width(QStringLiteral("LFMFont"), m_->size, s);
+                DrawAntiAliasText(
+                    *dc_, s, target + (m_->u - w) / 2, y, 1, 1, QStringLiteral("LFMFont"), m_->size, colour_);
+                y -= 0.45 * m_->aPx * ty();
+            }
+            break;
+        }
+        case TokenKind::SlurContinue:
+        case TokenKind::Section:
+        case TokenKind::Silent:
+            break;
+        }
+    }
+}
+
+void WuXianPuRenderer::beforeNoteLike()
+{
+    if (!pending_.empty() && !beam_ && !(chordOpen_ && chordNotes_ > 0))
+        ProcWXJsxStr();
+}
+
+void WuXianPuRenderer::afterNoteLike()
+{
+    if (!flushSlurs_)
+        return;
+    ProcWXLyxStr();
+    slurs_.clear();
+    label_.clear();
+}
+
+// How many cells of extension dashes follow the note: its length in quarters beyond the first.
+int WuXianPuRenderer::extensionCount(const Cell& cell, QChar digit) const
+{
+    const std::vector<Cell>& cells = L_->grid.voices.at(voice_).cells;
+    size_t index = cells.size();
+    if (!cells.empty() && &cell >= cells.data() && &cell < cells.data() + cells.size())
+        index = size_t(&cell - cells.data());
+    else
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].slot == cell.slot)
+                index = i;
+    if (index >= cells.size())
+        return 0;
+    // A rest alone in its bar is a whole-bar rest, whatever its written length.
+    if (digit == u'0' && notesSinceBar_ == 0 && index + 1 < cells.size()) {
+        const int next = cells[index + 1].slot;
+        if (next >= 0 && next < int(L_->barWidth.size()) && L_->barWidth[next] > 0)
+            return 3;
+    }
+    int d = 0;
+    for (size_t i = index + 1; i < cells.size(); ++i) {
+        const QString& t = cells[i].text;
+        if (t.isEmpty())
+            continue;
+        if (!t.contains(u':'))
+            break;
+        ++d;
+    }
+    return d;
+}
+
+// Where the bar of `cell` ends when nothing but extension dashes follow the cell up to the next bar
+// line; -1 otherwise.
+double WuXianPuRenderer::barEndX(const Cell& cell) const
+{
+    const std::vector<Cell>& cells = L_->grid.voices.at(voice_).cells;
+    for (const Cell& c : cells) {
+        if (c.slot <= cell.slot)
+            continue;
+        if (c.slot < int(L_->barWidth.size()) && L_->barWidth[c.slot] > 0)
+            return L_->slotX[c.slot] + L_->preBarWidth[c.slot];
+        if (!c.text.contains(u':'))
+            return -1;
+    }
+    return -1;
+}
+
+void WuXianPuRenderer::addNote(QChar digit, double x, const Cell& cell)
+{
+    const int step = digit.unicode() - u'0' - 7 * shift_;
+    shift_ = 0;
+    double y = stepY(step);
+    slurs_.push_back({ label_, step, whole(x), whole(y), digit });
+
+    StaffEntry e;
+    if (!beam_) {
+        e.code = kStaffQuarter + extensionCount(cell, digit);
+    } else {
+        e.code = nextCode_;
+        nextCode_ = 0;
+    }
+    if (digit != u'0') {
+        (step > 6 ? stemDown_ : stemUp_)++;
+        lastStep_ = step;
+    } else {
+        y = y0_ + 1.5 * sp_;
+        // A dotted rest carries its dot in the space above the middle line.
+        lastStep_ = 8;
+    }
+    if (digit == u'0' && e.code == kStaffWhole && notesSinceBar_ == 0) {
+        // A rest that fills its bar stands in the middle of the bar, as engravers centre it.
+        const double end = barEndX(cell);
+        if (end > cellX_)
+            x = (cellX_ + end) / 2 - glyphWidth(QStringLiteral("`")) / 2;
+    }
+    ++notesSinceBar_;
+    e.step = step;
+    e.x = whole(x);
+    e.y = whole(y);
+    e.digit = digit;
+    e.accidentals = accidentals_;
+    accidentals_.clear();
+    pending_.push_back(e);
+    if (dc_->visibility == 0)
+        pending_.clear();
+    if (!beam_ && !chordOpen_)
+        ProcWXJsxStr();
+}
+
+void WuXianPuRenderer::drawChord(const QString& inside, double x, const Cell& cell)
+{
+    chordOpen_ = true;
+    chordNotes_ = 0;
+    for (int i = 0; i < inside.size(); ++i) {
+        const QChar c = inside[i];
+        if (c == u'!') {
+            // Grace notes of one chord note: drawn before the chord.
+            int end = int(inside.indexOf(u'@', i + 1));
+            if (end < 0)
+                end = int(inside.size());
+            const QString grace = inside.mid(i + 1, end - i - 1);
+            if (holdsNoteLike(grace))
+                WXYY(grace, x, y0_, 1);
+            i = end;
+        } else if (isOctaveMark(c)) {
+            shift_ = -octaveDots(c);
+        } else if (isAccidental(c)) {
+            accidentals_ += staffAccidental(c);
+        } else if ((c >= u'1' && c <= u'7') || c == u'0') {
+            beforeNoteLike();
+            addNote(c, x, cell);
+            ++chordNotes_;
+            afterNoteLike();
+        }
+    }
+    chordOpen_ = false;
+    chordNotes_ = 0;
+    if (!beam_)
+        ProcWXJsxStr();
+}
+
+// The augmentation dot of the most recent note: in its space, or in the space above a note on a line.
+void WuXianPuRenderer::drawDot(double x)
+{
+    const double d = dotDiameterPx();
+    double y = y0_ + (chordOpen_ ? 0 : 0.02 * m_->textHeight);
+    y += (12 - lastStep_) * sp_ / 2 + 2 * sp_ - d;
+    if (isOdd(lastStep_))
+        y -= 0.4 * sp_;
+    FillEllipse(*dc_, (x + 0.5 * glyphWidth(QStringLiteral("s"))) / tx(), y / ty(), d, d, colour_);
+}
+
+// Bar lines across the staff; repeat dots sit in the two middle spaces.
+void WuXianPuRenderer::staffBarline(QChar c, double right)
+{
+    const double top = y0_ + 3 * sp_;
+    const double bottom = top + 4 * sp_;
+    int dots = 0;
+    const char16_t u = c.unicode();
+    if (u == u'[' || u == u']' || u == u'?')
+        dots = 2;
+    else if (u == kRepeatStart3 || u == kRepeatEnd3)
+        dots = 3;
+    else if (u == kRepeatStart4 || u == kRepeatEnd4)
+        dots = 4;
+    if (dots == 0) {
+        barline(*dc_, c, right, top, bottom, colour_);
+        return;
+    }
+    const double saved = dc_->penWidth;
+    dc_->penWidth = 1;
+    auto thin = [&](double px) { line(right + px * tx(), top, right + px * tx(), bottom); };
+    auto thick = [&](double from, double to) {
+        FillRectangle(*dc_, right + from * tx(), top, right + to * tx(), bottom, colour_);
+    };
+    // Spaces counted from the top: the middle two for two dots, then outwards.
+    static const double spaces2[] = { 1.5, 2.5 }, spaces3[] = { 0.5, 1.5, 2.5 },
+                        spaces4[] = { 0.5, 1.5, 2.5, 3.5 };
+    const double* spaces = dots == 2 ? spaces2 : dots == 3 ? spaces3 : spaces4;
+    auto dotColumn = [&](double px) {
+        for (int i = 0; i < dots; ++i)
+            FillEllipse(*dc_, right / tx() + px, (top + spaces[i] * sp_) / ty() - 1.5, 3, 3, colour_);
+    };
+    const bool start = u == u'[' || u == kRepeatStart3 || u == kRepeatStart4;
+    if (u == u'?') {
+        dotColumn(-15);
+        thin(-10);
+        thick(-7, -5);
+        thin(-3);
+        dotColumn(-1);
+    } else if (start) {
+        thick(-10, -8);
+        thin(-6);
+        dotColumn(-4);
+    } else {
+        dotColumn(-11);
+        thin(-6);
+        thick(-3, -1);
+    }
+    dc_->penWidth = saved;
+}
+
+// ------------------------------------------------------------------ groups
+
+void WuXianPuRenderer::ProcWXJsxStr()
+{
+    if (pending_.empty())
+        return;
+    std::vector<StaffEntry> list;
+    list.swap(pending_);
+    size_t first = 0, last = list.size();
+    while (first < last && list[first].isRest())
+        ProcWXJsxStr_f({ list[first++] });
+    while (last > first && list[last - 1].isRest())
+        ProcWXJsxStr_f({ list[--last] });
+    if (first < last) {
+        std::vector<StaffEntry> group(list.begin() + long(first), list.begin() + long(last));
+        int previous = kStaffEighth;
+        for (StaffEntry& e : group) {
+            if (e.code == 0)
+                e.code = previous;
+            previous = e.code;
+        }
+        ProcWXJsxStr_f(group);
+    }
+    Proc_WX_JSX_Clear();
+}
+
+void WuXianPuRenderer::Proc_WX_JSX_Clear()
+{
+    pending_.clear();
+    const int drawn = stemDown_ < stemUp_ ? 1 : 2;
+    if (slurDir_ == 0)
+        slurDir_ = drawn;
+    stemUp_ = stemDown_ = 0;
+}
+
+void WuXianPuRenderer::drawRest(const StaffEntry& e, bool inGroup)
+{
+    const double x = e.x, y = e.y;
+    switch (e.code) {
+    case 1:
+        text(QStringLiteral("c"), x, y - 0.5 * sp_);
+        break;
+    case 2:
+        text(QStringLiteral("d"), x, y + 0.1 * sp_);
+        break;
+    case 3:
+        text(QStringLiteral("e"), x, y + (inGroup ? 0.1 : 0.2) * sp_);
+        break;
+    case kStaffQuarter:
+        if (!inGroup)
+            text(QStringLiteral("b"), x, y);
+        break;
+    case kStaffHalf:
+        if (!inGroup)
+            text(QStringLiteral("a"), x, y + 0.3 * sp_);
+        break;
+    case kStaffDottedHalf:
+        if (!inGroup) {
+            text(QStringLiteral("a"), x, y);
+            const double d = dotDiameterPx();
+            FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("s"))) / tx(),
+                (y + sp_ * 2.8 - d) / ty(), d, d, colour_);
+        }
+        break;
+    case kStaffWhole:
+        if (!inGroup)
+            text(QStringLiteral("`"), x, y + 0.5 * sp_);
+        break;
+    default:
+        break;
+    }
+}
+
+void WuXianPuRenderer::drawSingle(const StaffEntry& e)
+{
+    if (e.isRest()) {
+        drawRest(e, false);
+        return;
+    }
+    const double x = e.x + staffGlyphDx(size_);
+    const double y = e.y + staffGlyphDy(size_);
+    const bool down = e.step > 6;
+    if (const CodeGlyphs* g = glyphsFor(e.code)) {
+        const QString glyph = QString::fromUtf16(down ? g->down : g->up);
+        DrawOneNote(glyph, x, y, e.step);
+        if (e.code == kStaffDottedHalf) {
+            if (!down) {
+                const double d = dotDiameterPx();
+                const double c = (isOdd(e.step) ? sp_ * 2.8 : sp_ * 3.2) - d;
+                FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("A"))) / tx(),
+                    whole(y + c) / ty(), d, d, colour_);
+            } else {
+                text(QStringLiteral(":"), x + 1.8 * glyphWidth(QStringLiteral("Q")),
+                    isOdd(e.step) ? y - 0.25 * sp_ : y);
+            }
+        }
+    }
+    if (!e.accidentals.isEmpty())
+        text(e.accidentals, x - hw_, y);
+}
+
+bool WuXianPuRenderer::ProcWXJsxStr_f(const std::vector<StaffEntry>& entries)
+{
+    if (entries.empty())
+        return true;
+    if (entries.size() == 1) {
+        drawSingle(entries.front());
+        return true;
+    }
+    DrawContext& dc = *dc_;
+    const StaffEntry& f = entries.front();
+    const StaffEntry& l = entries.back();
+    const double x0 = f.x, y0 = f.y, xL = l.x, yL = l.y;
+    double k = xL == x0 ? 0 : (yL - y0) / (xL - x0);
+    k = std::clamp(k, -kMaxBeamSlope, kMaxBeamSlope);
+    auto lineAt = [&](double x) { return y0 + k * (x - x0); };
+    const double lowOff = (12 - std::min(f.step, l.step)) * sp_ / 2 - sp_;
+    double up = lowOff - 5 * sp_;
+    double down = -(lowOff + 2 * sp_);
+    int upCount = 0, downCount = 0;
+    for (const StaffEntry& e : entries) {
+        up = std::max(up, lineAt(e.x) - e.y);
+        down = std::max(down, e.y - lineAt(e.x));
+        if (e.step > 6)
+            ++downCount;
+        else
+            ++upCount;
+    }
+    const bool stemsDown = upCount < downCount;
+    const bool beamed = xL != x0;
+    const double px = tx(), py = ty();
+    const double saved = dc.penWidth;
+
+    double base, second, third, shift;
+    if (stemsDown) {
+        if (beamed) {
+            dc.penWidth = 3;
+            line(x0 + 0.5 * px, y0 + 6.5 * sp_ + 3 * py + down, xL + 1.5 * px,
+                lineAt(xL) + 6.5 * sp_ + 3 * py + down);
+        } else if (l.code >= 1 && l.code <= 3) {
+            text(QString(QChar(u'X' + l.code - 1)), x0 + 0.5 * px, yL + 1.2 * sp_);
+        }
+        base = -(5.5 * sp_ + down);
+        second = 2.1 * py + 0.8 * sp_;
+        third = -3 * py + 0.6 * sp_;
+        shift = 0;
+    } else {
+        if (beamed) {
+            dc.penWidth = 3;
+            line(x0 + hw_ + 0.5 * px, y0 + 3 * py - up, xL + hw_ + 0.5 * px, lineAt(xL) + 3 * py - up);
+        } else if (l.code >= 1 && l.code <= 3) {
+            text(QString(QChar(u'H' + l.code - 1)), x0, yL);
+        }
+        base = up;
+        second = 8.1 * py + 0.5 * sp_;
+        third = 14.1 * py + 0.5 * sp_;
+        shift = hw_;
+    }
+
+    // Stems and heads. Notes a second apart at one x (a chord) must not overlap: one of the two
+    // heads goes to the other side of the stem.
+    dc.penWidth = 1;
+    bool flag = stemsDown;
+    int prevStep = -10;
+    double prevX = stemsDown ? 0 : -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const StaffEntry& e = entries[i];
+        if (e.code == 0) {
+            // A grace note without a duration letter: the group cannot be finished.
+            dc.penWidth = saved;
+            return false;
+        }
+        if (e.isRest()) {
+            drawRest(e, true);
+            continue;
+        }
+        double hx = e.x;
+        if (stemsDown) {
+            if (e.code != kStaffWhole)
+                line(e.x + 0.5 * px, e.y + stemOffset_, e.x + 0.5 * px, lineAt(e.x) + 6.5 * sp_ + py + down);
+            if (flag && e.x == prevX && e.step - prevStep == 1) {
+                flag = false;
+            } else {
+                const StaffEntry* n = i + 1 < entries.size() ? &entries[i + 1] : nullptr;
+                flag = !(flag && n && e.x == n->x && n->step - e.step == 1);
+            }
+            hx = flag ? e.x : e.x - hw_;
+        } else {
+            if (e.code != kStaffWhole)
+                line(e.x + hw_ + 0.5 * px, lineAt(e.x) - up, e.x + hw_ + 0.5 * px, e.y + stemOffset_);
+            if (e.x != prevX || e.step - prevStep != 1 || flag) {
+                flag = false;
+            } else {
+                hx = e.x + hw_;
+                flag = true;
+            }
+        }
+        ShowWXNote(hx, e.y, e.code, e.step, e.accidentals);
+        prevStep = e.step;
+        prevX = e.x;
+    }
+
+    if (beamed) {
+        dc.penWidth = 3;
+        auto beamY = [&](double x, double offset) { return lineAt(x) - base - 0.5 * sp_ + offset; };
+        auto beams = [&](int level, double offset) {
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const StaffEntry& e = entries[i];
+                if (e.code < level)
+                    continue;
+                const StaffEntry* n = i + 1 < entries.size() ? &entries[i + 1] : nullptr;
+                double xa, xb;
+                if (n && n->code >= level && !e.isRest() && !n->isRest()) {
+                    xa = e.x;
+                    xb = n->x;
+                } else if (i == 0) {
+                    xa = e.x;
+                    xb = e.x + 100;
+                } else if (e.isRest()) {
+                    continue;
+                } else if (entries[i - 1].code >= level && !entries[i - 1].isRest()) {
+                    // Already joined to the note before it: a stub would only stick out when the
+                    // notes stand closer than the stub is long.
+                    continue;
+                } else {
+                    xa = e.x - 100;
+                    xb = e.x;
+                }
+                line(xa + shift + 0.5 * px, beamY(xa, offset), xb + shift + 0.5 * px, beamY(xb, offset));
+            }
+        };
+        beams(2, second);
+        beams(3, third);
+    }
+    dc.penWidth = saved;
+    return true;
+}
+
+void WuXianPuRenderer::ShowWXNote(double x, double y, int code, int step, const QString& accidentals)
+{
+    x += staffGlyphDx(size_);
+    y += staffGlyphDy(size_);
+    const QString head = code == kStaffHalf || code == kStaffDottedHalf ? QStringLiteral("{")
+        : code == kStaffWhole                                           ? QStringLiteral("@")
+                                                                        : QStringLiteral("s");
+    DrawOneNote(head, x, y, step);
+    if (code == kStaffDottedHalf) {
+        const double d = dotDiameterPx();
+        const double c = (isOdd(step) ? sp_ * 2.8 : sp_ * 3.2) - d;
+        FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("{"))) / tx(), whole(y + c) / ty(), d, d,
+            colour_);
+    }
+    if (!accidentals.isEmpty())
+        text(accidentals, x - hw_, y);
+}
+
+void WuXianPuRenderer::DrawOneNote(const QString& glyph, double x, double y, int step)
+{
+    text(glyph, x, y);
+    const double g = glyphWidth(glyph);
+    const double ref = y - ((12 - step) * sp_ / 2 - sp_);
+    const double saved = dc_->penWidth;
+    dc_->penWidth = 1;
+    auto ledger = [&](double ly) { line(x - 0.3 * g, ly, x + 1.3 * g, ly); };
+    if (step > 6) {
+        const int last = 10 - floorDiv2(step) - (isOdd(step) ? 1 : 0) - 1;
+        for (int i = 2; i >= last; --i)
+            ledger(ref + i * sp_);
+    } else {
+        for (int n = 9 - (floorDiv2(step) + 1); n >= 8; --n)
+            ledger(ref + n * sp_);
+    }
+    dc_->penWidth = saved;
+}
+
+// ------------------------------------------------------------------ grace notes
+
+// What WXYY will take for `text` without drawing it: the room kept before the main note.
+double WuXianPuRenderer::graceWidth(const QString& graceText)
+{
+    const int saved = size_;
+    size_ = std::max(1, roundHalfEven(m_->size * 0.6));
+    const double smallHw = glyphWidth(QStringLiteral("1"));
+    double gx = -1.5 * smallHw;
+    for (QChar c : graceText) {
+        if (c >= u'0' && c <= u'9' && !isOctaveMark(c))
+            gx += 1.5 * voiceWidth(QString(c), size_);
+    }
+    size_ = saved;
+    return std::max(0.0, gx + 0.5 * hw_);
+}
+
+double WuXianPuRenderer::WXYY(const QString& graceText, double x, double y, int kind)
+{
+    const int oldSize = size_;
+    const double oldHw = hw_, oldStem = stemOffset_;
+    size_ = std::max(1, roundHalfEven(m_->size * 0.6));
+    hw_ = glyphWidth(QStringLiteral("1"));
+    stemOffset_ = 2 * sp_;
+    auto restore = [&]() {
+        size_ = oldSize;
+        hw_ = oldHw;
+        stemOffset_ = oldStem;
+    };
+
+    double gx = x - 1.5 * hw_;
+    int shift = 0, code = 0;
+    QString accidental;
+    double yl = 0;
+    std::vector<StaffEntry> entries;
+    const double saved = dc_->penWidth;
+    dc_->penWidth = 1;
+    for (QChar c : graceText) {
+        const char16_t u = c.unicode();
+        if (isOctaveMark(c)) {
+            shift = -octaveDots(c);
+        } else if (u == u'z' || u == u'B') {
+            code = 1;
+        } else if (u == u'x' || u == u'N') {
+            code = 2;
+        } else if (u == u'c' || u == u'M') {
+            code = 3;
+        } else if (u == u'v' || u == u'b' || u == u'n') {
+            code = u == u'v' ? 1 : u == u'b' ? 2 : 3;
+            shift = 1;
+        } else if (u == u'm' || u == u',' || u == u'.') {
+            code = u == u'm' ? 1 : u == u',' ? 2 : 3;
+            shift = 2;
+        } else if (isAccidental(c)) {
+            accidental = QString(c);
+        } else if (u >= u'0' && u <= u'7') {
+            const int s = int(u - u'0') - 7 * shift;
+            yl = (12 - s) * sp_ / 2 + 0.3 * sp_;
+            if (u != u'0') {
+                auto ledger = [&](double ly) { line(gx - 0.2 * W_, ly, gx + 1.2 * W_, ly); };
+                if (s > 6) {
+                    for (int i = 3; i >= 10 - floorDiv2(s) - (isOdd(s) ? 1 : 0) - 1; --i)
+                        ledger(y + i * sp_);
+                } else {
+                    for (int n = 9 - (floorDiv2(s) + 1); n >= 7; --n)
+                        ledger(y + n * sp_);
+                }
+                StaffEntry e;
+                e.code = code;
+                e.step = 4; // grace notes always have their stems up
+                e.x = whole(gx);
+                e.y = whole(y + yl);
+                e.digit = c;
+                e.accidentals = accidental;
+                entries.push_back(e);
+            }
+            code = 0;
+            shift = 0;
+            gx += 1.5 * voiceWidth(QString(c), size_);
+        }
+    }
+    dc_->penWidth = saved;
+
+    const bool drawn = ProcWXJsxStr_f(entries);
+    if (!drawn) {
+        restore();
+        return 0;
+    }
+    const double xe = gx;
+    dc_->penWidth = 1;
+    if (kind == 1) {
+        DrawBezier(*dc_, x - hw_, y + yl + 2.8 * sp_, x + (xe - x) / 2, y + yl + 300 + 2.8 * sp_,
+            xe + 2.8 * hw_, y + yl + 2 * sp_, colour_);
+    } else {
+        DrawBezier(*dc_, x - 4 * hw_, y + yl + 3.3 * sp_, x + (xe - x) / 2, y + yl + 300 + 2.8 * sp_, xe,
+            y + yl + 2 * sp_, colour_);
+    }
+    dc_->penWidth = saved;
+    restore();
+    return xe - x + 0.5 * hw_;
+}
+
+// ------------------------------------------------------------------ slurs and tuplets
+
+void WuXianPuRenderer::ProcWXLyxStr()
+{
+    if (slurs_.size() < 2)
+        return;
+    DrawContext& dc = *dc_;
+    const SlurEntry& f = slurs_.front();
+    const SlurEntry& l = slurs_.back();
+    const double x0 = f.x, y0 = f.y, xL = l.x;
+    double k = xL == x0 ? 0 : (l.y - y0) / (xL - x0);
+    k = std::clamp(k, -kMaxBeamSlope, kMaxBeamSlope);
+    auto lineAt = [&](double x) { return y0 + k * (x - x0); };
+    double above = 0, below = 0;
+    QString label;
+    for (const SlurEntry& e : slurs_) {
+        above = std::max(above, lineAt(e.x) - e.y);
+        below = std::max(below, e.y - lineAt(e.x));
+        if (!e.label.isEmpty())
+            label = e.label;
+    }
+    const double mid = x0 + (xL - x0) / 2;
+    const double saved = dc.penWidth;
+    dc.penWidth = 1;
+
+    if (label.isEmpty()) {
+        if (stemUp_ == 0 && stemDown_ == 0) {
+            for (const SlurEntry& e : slurs_)
+                (e.step > 6 ? stemDown_ : stemUp_)++;
+        }
+        const bool slurBelow = slurDir_ == 1 || (slurDir_ == 0 && stemDown_ < stemUp_);
+        if (slurBelow) {
+            // Under the heads, bowing down past the lowest of them.
+            DrawBezier(dc, x0 + hw_ / 2, y0 + 3.8 * sp_, mid, y0 + 300 + 3.8 * sp_ + below, xL + hw_ / 2,
+                lineAt(xL) + 3.8 * sp_, colour_);
+        } else {
+            DrawBezier(dc, x0 + hw_ / 2, y0 + 2.8 * sp_, mid, y0 - 300 + 2.8 * sp_ - above, xL + hw_ / 2,
+                lineAt(xL) + 2.8 * sp_, colour_);
+        }
+        dc.penWidth = saved;
+        return;
+    }
+
+    const double size = m_->size / 2.0;
+    const QSizeF box = measureTextPixels(dc, label, kTupletFont, size);
+    const double H = box.height() * ty();
+    const double L = MeasureTextWidth(dc, kTupletFont, size, label);
+    const bool bracket = f.digit == u'0' || l.digit == u'0';
+    const bool showNumber = dc.visibility != 2;
+    if (stemUp_ < stemDown_) {
+        const double y = lineAt(mid) + below + 5.5 * sp_ + 3 * ty() + 0.5 * H;
+        if (showNumber)
+            DrawAntiAliasText(dc, label, mid, y, 1, 1, kTupletFont, size, colour_);
+        if (bracket) {
+            const double yb = y + 0.5 * H;
+            line(x0, yb - 100, x0, yb);
+            line(x0, yb, mid, yb);
+            line(mid + L, yb, xL, yb);
+            line(xL, yb - 100, xL, yb);
+        }
+    } else {
+        const double y = lineAt(mid) - 3 * ty() - above - 0.5 * H;
+        if (showNumber)
+            DrawAntiAliasText(dc, label, mid + hw_, y, 1, 1, kTupletFont, size, colour_);
+        if (bracket) {
+            const double yb = y + 0.5 * H;
+            line(x0 + hw_, yb, mid + hw_, yb);
+            line(mid + L + hw_, yb, xL + hw_, yb);
+            line(x0 + hw_, yb, x0 + hw_, yb + 100);
+            line(xL + hw_, yb, xL + hw_, yb + 100);
+        }
+    }
+    dc.penWidth = saved;
+}
+
+} // namespace tunola

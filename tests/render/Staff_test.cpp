@@ -1,0 +1,454 @@
+// Staff voices: glyph choice and placement, ledger lines, stems, beams, chords with seconds, grace
+// notes, whole-bar rests, slurs and tuplets, asserted on the draw list the line renderer records.
+
+#include "JianPuLine_fixture.h"
+
+#include "render/DrawContext.h"
+#include "render/FontMetricTables.h"
+#include "render/LineLayout.h"
+#include "render/Primitives.h"
+#include "render/StaffRender.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tunola;
+using namespace tunola::testing;
+
+namespace {
+
+const QString kStaffExp = QStringLiteral("0,,,,,,,,WuXianPu");
+constexpr double kTop = 1440; // voice top of a one-voice record from noteRecord()
+const double kSp = metricA(16) * 15 * 0.24; // staff space at size 16
+const double kHw = metricC(16) * 15 * 0.83; // head width at size 16
+constexpr double kDx = 8, kDy = 8; // staff glyph offset at size 16
+
+struct Glyph {
+    QString text;
+    double x = 0, y = 0;
+};
+
+struct Line {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, pen = 0;
+};
+
+Drawn staff(const QString& text) { return renderToDrawList(noteRecord(text, kStaffExp)); }
+
+std::vector<Glyph> staffGlyphs(const Drawn& d, const QString& only = {})
+{
+    std::vector<Glyph> out;
+    for (const QString& l : d.lines("DT")) {
+        const QStringList f = l.split("<p>");
+        if (f.value(6) != QLatin1String("LFWX"))
+            continue;
+        if (!only.isEmpty() && f.value(1) != only)
+            continue;
+        out.push_back({ f.value(1), f.value(2).toDouble(), f.value(3).toDouble() });
+    }
+    return out;
+}
+
+QStringList staffTexts(const Drawn& d)
+{
+    QStringList out;
+    for (const Glyph& g : staffGlyphs(d))
+        out << g.text;
+    return out;
+}
+
+std::vector<Line> lines(const Drawn& d, double pen = -1)
+{
+    std::vector<Line> out;
+    for (const QString& l : d.lines("DL")) {
+        Line x { field(l, 1), field(l, 2), field(l, 3), field(l, 4), field(l, 6) };
+        if (pen < 0 || x.pen == pen)
+            out.push_back(x);
+    }
+    return out;
+}
+
+// Horizontal lines shorter than the staff: ledger lines.
+std::vector<Line> ledgers(const Drawn& d)
+{
+    std::vector<Line> out;
+    for (const Line& l : lines(d, 1)) {
+        if (l.y1 == l.y2 && std::abs(l.x2 - l.x1) < 1000)
+            out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<Line> stems(const Drawn& d)
+{
+    std::vector<Line> out;
+    for (const Line& l : lines(d, 1)) {
+        if (l.x1 == l.x2)
+            out.push_back(l);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Staff, FiveLinesAcrossTheRecordAtStaffSpaces)
+{
+    Drawn d = staff("1");
+    std::vector<Line> all = lines(d);
+    ASSERT_GE(all.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const int n = 7 - i;
+        EXPECT_NEAR(all[i].y1, kTop + n * kSp, 0.01) << n;
+        EXPECT_EQ(all[i].y1, all[i].y2);
+        EXPECT_EQ(all[i].x1, 1440);
+        EXPECT_EQ(all[i].x2, 1440 + 9000);
+        EXPECT_EQ(all[i].pen, 1);
+    }
+}
+
+TEST(Staff, GlyphByDurationAndStemDirectionByPosition)
+{
+    struct Case {
+        const char* text;
+        const char* glyph;
+    } cases[] = {
+        { "1", "B" }, // middle C: stem up
+        { "6", "B" }, // below the middle line: up
+        { "7", "R" }, // on the middle line: down
+        { "83", "R" },
+        { "z1 ", "C" },
+        { "z7 ", "S" },
+        { "x2 ", "D" },
+        { "c86 ", "U" },
+        { "1 :", "A" },
+        { "7 :", "Q" },
+        { "1 : :", "A" },
+        { "1 : : :", "@" },
+        { "7 : : :", "@" },
+    };
+    for (const Case& c : cases) {
+        Drawn d = staff(c.text);
+        QStringList t = staffTexts(d);
+        ASSERT_FALSE(t.isEmpty()) << c.text;
+        EXPECT_EQ(t.front(), c.glyph) << c.text;
+    }
+}
+
+TEST(Staff, NoteGlyphSitsOnItsStepWithTheSizeOffset)
+{
+    // E above middle C is on the bottom line: the glyph's reference y is 3.5 spaces above it.
+    Drawn d = staff("3");
+    std::vector<Glyph> g = staffGlyphs(d, "B");
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_NEAR(g[0].y + 3.5 * kSp, kTop + 7 * kSp + kDy, 1);
+    // The top line F: same glyph family, eight steps higher.
+    Drawn f = staff("84");
+    std::vector<Glyph> h = staffGlyphs(f, "R");
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_NEAR(h[0].y + 3.5 * kSp, kTop + 3 * kSp + kDy, 1);
+}
+
+TEST(Staff, DottedHalfNoteDotFollowsStepParity)
+{
+    // Stem up, a note on a line (step 3) puts its dot higher than a note in a space (step 4).
+    Drawn line = staff("3 : :");
+    Drawn space = staff("4 : :");
+    ASSERT_EQ(line.lines("FE").size(), 1u);
+    ASSERT_EQ(space.lines("FE").size(), 1u);
+    const double headLine = kTop + 7 * kSp, headSpace = kTop + 6.5 * kSp;
+    const double dotLine = field(line.lines("FE")[0], 2) * 15, dotSpace = field(space.lines("FE")[0], 2) * 15;
+    EXPECT_LT(dotLine - headLine, dotSpace - headSpace - 0.3 * kSp);
+    // Stem down: the dot is the staff font's ":" glyph.
+    EXPECT_TRUE(staffTexts(staff("81 : :")).contains(":"));
+}
+
+TEST(Staff, LedgerLinesAboveAndBelow)
+{
+    struct Case {
+        const char* text;
+        std::vector<double> spaces; // y of each ledger line in staff spaces below the voice top
+    } cases[] = {
+        { "1", { 8 } }, // middle C
+        { "2", {} },
+        { "*7", { 8 } }, // B below middle C hangs from the first ledger line
+        { "*6", { 9, 8 } },
+        { "*5", { 9, 8 } },
+        { "85", {} }, // G on top of the staff
+        { "86", { 2 } }, // A above the staff
+        { "87", { 2 } },
+        { "91", { 2, 1 } },
+        { "92", { 2, 1 } },
+    };
+    for (const Case& c : cases) {
+        std::vector<Line> l = ledgers(staff(c.text));
+        ASSERT_EQ(l.size(), c.spaces.size()) << c.text;
+        for (size_t i = 0; i < l.size(); ++i)
+            EXPECT_NEAR(l[i].y1, kTop + c.spaces[i] * kSp + kDy, 1) << c.text; // they move with the glyph
+    }
+    // A ledger line reaches a little past the head on both sides.
+    Drawn d = staff("1");
+    std::vector<Glyph> g = staffGlyphs(d, "B");
+    std::vector<Line> l = ledgers(d);
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_LT(l[0].x1, g[0].x);
+    EXPECT_GT(l[0].x2, g[0].x + kHw);
+}
+
+TEST(Staff, WholeBarRestDrawnAsWholeRest)
+{
+    // Alone in its bar and followed by the bar line: a whole rest whatever its written length.
+    EXPECT_EQ(staffTexts(staff("0 /1 2 3 4 /")).value(0), "`");
+    // Not the first note of its bar: a quarter rest.
+    EXPECT_EQ(staffTexts(staff("1 0 /1 2 3 4 /")).value(1), "b");
+    // Followed by more of the bar: a quarter rest.
+    EXPECT_EQ(staffTexts(staff("0 1 2 3 /")).value(0), "b");
+    // Written with a beam character: an eighth rest.
+    EXPECT_EQ(staffTexts(staff("z0 /1 2 3 4 /")).value(0), "c");
+    // Four beats written out: a whole rest as well, a half step lower than the quarter rest.
+    Drawn d = staff("0 : : : /");
+    std::vector<Glyph> w = staffGlyphs(d, "`");
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NEAR(w[0].y, kTop + 1.5 * kSp + 0.5 * kSp, 1);
+    // It fills the bar, so it stands in the middle of it rather than at its start.
+    std::vector<Line> bars;
+    for (const Line& l : stems(d))
+        bars.push_back(l);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_GT(w[0].x, 1440 + (bars.back().x1 - 1440) / 2 - 2 * kHw);
+    EXPECT_LT(w[0].x, 1440 + (bars.back().x1 - 1440) / 2);
+}
+
+TEST(Staff, BeamedGroupStemsUpAndBeams)
+{
+    Drawn d = staff("z1z2x3x4 ");
+    // No flagged glyphs: four filled heads, four stems, one main beam and the sixteenth beam.
+    EXPECT_EQ(staffGlyphs(d, "s").size(), 4u);
+    EXPECT_TRUE(staffGlyphs(d, "C").empty());
+    std::vector<Line> beams = lines(d, 3);
+    ASSERT_EQ(beams.size(), 2u); // main beam, then the sixteenths' beam between notes 3 and 4
+    std::vector<Line> st = stems(d);
+    ASSERT_EQ(st.size(), 4u);
+    // Up stems stand at the right of the heads and end at the beam.
+    std::vector<Glyph> heads = staffGlyphs(d, "s");
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(st[i].x1, heads[i].x - kDx + kHw + 7.5, 1) << i;
+        EXPECT_LT(st[i].y1, st[i].y2);
+    }
+    EXPECT_NEAR(beams[1].x1, st[2].x1, 1);
+    EXPECT_NEAR(beams[1].x2, st[3].x1, 1);
+}
+
+TEST(Staff, BeamSlopeIsClamped)
+{
+    // Middle C to the octave above over a short distance: the natural slope is far above 0.2.
+    Drawn d = renderToDrawList(noteRecord("z1z81 ", kStaffExp, 1440 + 1500));
+    std::vector<Glyph> heads = staffGlyphs(d, "s");
+    ASSERT_EQ(heads.size(), 2u);
+    const double natural = (heads[1].y - heads[0].y) / (heads[1].x - heads[0].x);
+    ASSERT_LT(natural, -0.2);
+    std::vector<Line> beams = lines(d, 3);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_NEAR((beams[0].y2 - beams[0].y1) / (beams[0].x2 - beams[0].x1), -0.2, 1e-3);
+
+    // A gentle step keeps its own slope.
+    Drawn g = renderToDrawList(noteRecord("z1z2 ", kStaffExp, 1440 + 1500));
+    std::vector<Glyph> h = staffGlyphs(g, "s");
+    std::vector<Line> b = lines(g, 3);
+    ASSERT_EQ(h.size(), 2u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR((b[0].y2 - b[0].y1) / (b[0].x2 - b[0].x1), (h[1].y - h[0].y) / (h[1].x - h[0].x), 1e-3);
+}
+
+TEST(Staff, LowGroupStemsReachTheMiddleLine)
+{
+    Drawn d = staff("z*5z*6 ");
+    std::vector<Line> st = stems(d);
+    ASSERT_EQ(st.size(), 2u);
+    // The lower note's stem ends on the middle line, the higher one's beyond it.
+    EXPECT_NEAR(std::min(st[0].y1, st[0].y2), kTop + 5 * kSp, 1);
+    EXPECT_LT(std::min(st[1].y1, st[1].y2), kTop + 5 * kSp);
+}
+
+TEST(Staff, HighGroupStemsDownWithBeamBelow)
+{
+    Drawn d = staff("z82z83 ");
+    std::vector<Line> st = stems(d);
+    std::vector<Glyph> heads = staffGlyphs(d, "s");
+    ASSERT_EQ(st.size(), 2u);
+    ASSERT_EQ(heads.size(), 2u);
+    // Down stems stand at the left of the heads and run from the head downwards.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(st[i].x1, heads[i].x - kDx + 7.5, 1);
+        EXPECT_NEAR(st[i].y1, heads[i].y - kDy + 3.3 * kSp, 1);
+        EXPECT_GT(st[i].y2, st[i].y1 + 2.5 * kSp);
+    }
+    std::vector<Line> beams = lines(d, 3);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_GT(beams[0].y1, st[0].y1);
+}
+
+TEST(Staff, SecondsInChordsGoToTheOtherSideOfTheStem)
+{
+    // Stems up: the upper note of the second moves right by a head width.
+    {
+        Drawn d = staff("q12w");
+        std::vector<Glyph> h = staffGlyphs(d, "s");
+        ASSERT_EQ(h.size(), 2u);
+        EXPECT_GT(h[0].y, h[1].y); // written from the lowest note up
+        EXPECT_NEAR(h[1].x - h[0].x, kHw, 1);
+        ASSERT_EQ(stems(d).size(), 2u);
+        EXPECT_TRUE(lines(d, 3).empty()); // a chord has no beam
+    }
+    // Stems down: the lower note moves left.
+    {
+        Drawn d = staff("q8182w");
+        std::vector<Glyph> h = staffGlyphs(d, "s");
+        ASSERT_EQ(h.size(), 2u);
+        EXPECT_NEAR(h[1].x - h[0].x, kHw, 1);
+        std::vector<Line> st = stems(d);
+        ASSERT_FALSE(st.empty());
+        EXPECT_NEAR(st[0].x1, h[1].x - kDx + 7.5, 1); // the stem stays with the unmoved head
+    }
+    // A third needs no shift.
+    {
+        std::vector<Glyph> h = staffGlyphs(staff("q13w"));
+        ASSERT_EQ(h.size(), 2u);
+        EXPECT_EQ(h[0].x, h[1].x);
+    }
+    // A chord of eighths draws the flag of its last note once.
+    {
+        Drawn d = staff("qz135w");
+        EXPECT_EQ(staffTexts(d).count("H"), 1);
+        EXPECT_EQ(staffGlyphs(d, "s").size(), 3u);
+    }
+}
+
+TEST(Staff, AccidentalsStandLeftOfTheHead)
+{
+    Drawn d = staff("<4 >7 |3");
+    QStringList t = staffTexts(d);
+    EXPECT_TRUE(t.contains("!"));
+    EXPECT_TRUE(t.contains("\""));
+    EXPECT_TRUE(t.contains("#"));
+    std::vector<Glyph> sharp = staffGlyphs(d, "!");
+    std::vector<Glyph> note = staffGlyphs(d, "B");
+    ASSERT_EQ(sharp.size(), 1u);
+    ASSERT_FALSE(note.empty());
+    EXPECT_NEAR(note[0].x - sharp[0].x, kHw, 1);
+    EXPECT_EQ(note[0].y, sharp[0].y);
+}
+
+TEST(Staff, GraceNotesBeforeAndAfter)
+{
+    // Before the note: small heads left of it, tied with a curve.
+    Drawn before = staff("!z1z2@3");
+    std::vector<Glyph> main = staffGlyphs(before, "B");
+    std::vector<Glyph> small = staffGlyphs(before, "s");
+    ASSERT_EQ(main.size(), 1u);
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_LT(small[1].x, main[0].x);
+    EXPECT_EQ(before.lines("DB").size(), 1u);
+    // After it: right of the note; the note keeps its place in the cell.
+    Drawn after = staff("3#z1$");
+    std::vector<Glyph> m2 = staffGlyphs(after, "B");
+    std::vector<Glyph> one = staffGlyphs(after, "C");
+    ASSERT_EQ(m2.size(), 1u);
+    ASSERT_EQ(one.size(), 1u); // one grace note: a flagged glyph
+    EXPECT_GT(one[0].x, m2[0].x);
+}
+
+TEST(Staff, GraceWidthAndFailures)
+{
+    ensureNotationFonts();
+    DrawContext dc; // no target: measures only
+    Record rec = noteRecord("1", kStaffExp);
+    GlyphWidths gw(dc);
+    LineLayout layout;
+    ASSERT_TRUE(buildLineLayout(dc, gw, rec, {}, layout));
+    WuXianPuRenderer r;
+    r.beginRecord(dc, rec, layout);
+    r.beginVoice(dc, 0, kTop);
+
+    const int small = int(std::lround(16 * 0.6));
+    const double smallHw = MeasureTextWidth(dc, "LFWX", small, "1");
+    const double digit1 = MeasureTextWidth(dc, "LFMFont", small, "1");
+    const double digit2 = MeasureTextWidth(dc, "LFMFont", small, "2");
+    const double expected = -1.5 * smallHw + 1.5 * (digit1 + digit2) + 0.5 * kHw;
+    EXPECT_NEAR(r.WXYY("z1z2", 5000, kTop, 1), expected, 1);
+    EXPECT_NEAR(r.WXYY("x1c2", 5000, kTop, 2), expected, 1);
+    // A grace group with a note that has no duration letter cannot be drawn.
+    EXPECT_EQ(r.WXYY("z1 2", 5000, kTop, 1), 0);
+    // The voice's metrics are back after the grace notes.
+    EXPECT_NEAR(r.headWidth(), kHw, 0.01);
+    EXPECT_NEAR(r.stemOffset(), 3.3 * kSp, 0.01);
+}
+
+TEST(Staff, SlurBelowUpStemsAndTupletNumber)
+{
+    Drawn slur = staff("Z1 2 V3");
+    ASSERT_EQ(slur.lines("DB").size(), 1u);
+    // Stems up, so the slur bows below the heads.
+    const QString db = slur.lines("DB")[0];
+    EXPECT_GT(field(db, 2), kTop + 7 * kSp);
+
+    Drawn tuplet = staff("Tz1z2Vz3 ");
+    bool number = false;
+    for (const QString& l : tuplet.lines("DT"))
+        number |= l.split("<p>").value(1) == "3" && l.split("<p>").value(6) == "Times New Roman";
+    EXPECT_TRUE(number);
+    EXPECT_TRUE(tuplet.lines("DB").isEmpty());
+}
+
+TEST(Staff, PendingGroupIsDrawnAtTheVoiceEnd)
+{
+    // No space or bar line after the beamed group: the end of the voice draws it.
+    Drawn d = staff("z1z2z3z4");
+    EXPECT_EQ(staffGlyphs(d, "s").size(), 4u);
+    EXPECT_EQ(lines(d, 3).size(), 1u);
+}
+
+TEST(Staff, HiddenNotesAreNotDrawn)
+{
+    Drawn d = staff("\\1 P2");
+    EXPECT_EQ(staffGlyphs(d, "B").size(), 1u);
+}
+
+TEST(Staff, BarLinesSpanTheStaff)
+{
+    Drawn d = staff("1 2 3 4 /5 6 7 81 \"");
+    bool found = false;
+    for (const Line& l : stems(d)) {
+        if (std::abs(l.y1 - (kTop + 3 * kSp)) < 0.5 && std::abs(l.y2 - (kTop + 7 * kSp)) < 0.5)
+            found = true;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(d.lines("FR").size(), 1u); // the thick stroke of the final bar line
+}
+
+TEST(Staff, NumberedVoiceNextToAStaffVoiceIsUnchanged)
+{
+    Drawn mixed = renderToDrawList(noteRecord("1 2\r\n3 4", "0,,,,,,,,WuXianPu|"));
+    int lfmf = 0;
+    for (const QString& l : mixed.lines("DT"))
+        lfmf += l.split("<p>").value(6) == "LFMFont";
+    EXPECT_EQ(lfmf, 2); // the numbered voice's two digits
+    EXPECT_EQ(staffGlyphs(mixed, "B").size(), 2u);
+}
+
+TEST(Staff, ExampleScoreDrawsOnTheStaff)
+{
+    auto score = readScoreFile(QStringLiteral(TUNOLA_SOURCE_DIR "/examples/staff-voice.txt"));
+    ASSERT_TRUE(score.has_value());
+    int staffRecords = 0;
+    for (const Record& r : score->records) {
+        if (!r.note)
+            continue;
+        Drawn d = renderToDrawList(r);
+        EXPECT_TRUE(d.result.ok);
+        if (!staffGlyphs(d).empty())
+            ++staffRecords;
+    }
+    EXPECT_EQ(staffRecords, 2);
+}
