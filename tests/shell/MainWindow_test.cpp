@@ -78,7 +78,8 @@ TEST_F(MainWindowTest, OpenSwitchPagesZoomPropertiesSaveAndReopen)
     w.layerList()->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_LT(inkShare(w.pageView()->picture()), before);
     w.layerList()->item(1)->setCheckState(Qt::Checked);
-    EXPECT_DOUBLE_EQ(inkShare(w.pageView()->picture()), before);
+    // Replayed from the kept draw lists: the same page, up to anti-aliasing.
+    EXPECT_NEAR(inkShare(w.pageView()->picture()), before, before * 0.02);
 
     // Zoom in to the limit: a quarter at a time while the page is at most 55000 twips.
     const double side = std::max(docs.current().picw(), docs.current().pich());

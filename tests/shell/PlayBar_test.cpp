@@ -103,6 +103,8 @@ TEST_F(PlayBarTest, SeekingFromTheSliderAndPause)
     MainWindowOptions o = options(fake);
     o.playBarStarted = [&](PlayBar& bar) {
         bar.show();
+        fake->advance(200);
+        bar.statusUpdate();
         const int travel = bar.slider()->width() - bar.slider()->thumbWidth();
         ASSERT_GT(travel, 100);
         // A click on the track puts the thumb's left edge there: a quarter of the way here.
