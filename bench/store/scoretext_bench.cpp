@@ -23,8 +23,9 @@ QString makeText()
         const int layer = i % 3 == 0 ? 1 : (i % 3 == 1 ? 2 : 3);
         QString datap = layer == 1 ? QStringLiteral("1 2 3 4 | 5 - 6 5 | 4 3 2 1 | 1 - - - ||")
                                    : QStringLiteral("%E4%B8%AD%E6%96%87 words line %1").arg(i);
-        text += QStringLiteral("X(%1)=Y(%2)=W(%3)=H(%4)=T(%5)=P(%6)=FN(Serif)=FS(11)=FC(0)=FB(0)=FI(0)=BAK(JJ)="
-                               "EXP(0,1,0,,,,,,,)=NOTE(%7)=ANGLE(0)=ONLYID(0)=DATAP(%8)=")
+        text += QStringLiteral(
+            "X(%1)=Y(%2)=W(%3)=H(%4)=T(%5)=P(%6)=FN(Serif)=FS(11)=FC(0)=FB(0)=FI(0)=BAK(JJ)="
+            "EXP(0,1,0,,,,,,,)=NOTE(%7)=ANGLE(0)=ONLYID(0)=DATAP(%8)=")
                     .arg(1000)
                     .arg(y)
                     .arg(10000)
