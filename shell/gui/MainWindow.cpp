@@ -607,8 +607,7 @@ void MainWindow::receiveCommandLine(const QString& commandLine)
 {
     if (!isVisible() || !isEnabled() || QApplication::activeModalWidget())
         return;
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
+    showMaximized();
     raise();
     activateWindow();
     const QString cmd = commandLine.trimmed();
