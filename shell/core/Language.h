@@ -8,6 +8,7 @@
 //   - kept for later (a caption stored on a widget, a table of tooltips):  langKey("Open(&O)...")
 //   - given to a widget:                  setCaptionKey(button, "OK"), setTipKey(button, "Tip_New")
 //   - through a lookup function named lang:  lang("Msg_Customize")
+//   - in window code (shell/gui, edit): the helpers text("Status"), menu("File(&F)"), makeAction("Copy")
 //   - keys with one of the prefixes Err_, Msg_, Tip_, Cfg_, Cap_ are found in any string literal.
 // A key written any other way (built from pieces, read from a file) is not checked; list such keys in
 // lang/keys.txt so that the shipped languages are still checked for them.

@@ -109,8 +109,12 @@ QList<Token> tokenize(const QString& source)
 }
 
 // Keys written in one source file, with the line each was found on.
-std::map<QString, int> keysInSource(const QString& source)
+// `windowCode` also reads the helpers with which the windows look keys up (text, menu, makeAction):
+// their names are too common to mean a key elsewhere (the renderers draw glyphs with a text()).
+std::map<QString, int> keysInSource(const QString& source, bool windowCode = false)
 {
+    static const std::map<QString, int> windowHelpers { { QStringLiteral("text"), 0 },
+        { QStringLiteral("menu"), 0 }, { QStringLiteral("makeAction"), 0 } };
     static const QRegularExpression prefixed(QStringLiteral("^(Err|Msg|Tip|Cfg|Cap)_[A-Za-z0-9_]+$"));
     // The calls that take a key, and which argument (from 0) is the key.
     static const std::map<QString, int> lookups { { QStringLiteral("GetLangText"), 0 },
@@ -125,9 +129,18 @@ std::map<QString, int> keysInSource(const QString& source)
         const Token& token = tokens[i];
         if (token.kind == Token::String && prefixed.match(token.text).hasMatch())
             keys.emplace(token.text, token.line);
-        const auto lookup = token.kind == Token::Identifier ? lookups.find(token.text) : lookups.end();
-        if (lookup == lookups.end())
+        if (token.kind != Token::Identifier)
             continue;
+        auto lookup = lookups.find(token.text);
+        if (lookup == lookups.end() && windowCode) {
+            // Only a call of the window's own helper, not a member of some other object.
+            const bool member = i > 0 && (tokens[i - 1].text == u"." || tokens[i - 1].text == u">");
+            lookup = member ? windowHelpers.end() : windowHelpers.find(token.text);
+            if (lookup == windowHelpers.end())
+                continue;
+        } else if (lookup == lookups.end()) {
+            continue;
+        }
         qsizetype k = i + 1;
         if (k >= tokens.size() || tokens[k].text != u"(")
             continue;
@@ -166,7 +179,8 @@ QList<KeyUse> keysInProgramSources()
             { QStringLiteral("*.h"), QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            for (const auto& [key, line] : keysInSource(readText(path)))
+            const bool windowCode = path.contains(u"/shell/gui/") || path.contains(u"/edit/");
+            for (const auto& [key, line] : keysInSource(readText(path), windowCode))
                 uses.append({ key, path.mid(sourceDir.size() + 1) + u':' + QString::number(line) });
         }
     }
@@ -229,6 +243,16 @@ TEST(LanguageKeys, ScannerFindsTheDocumentedWaysOfWritingAKey)
         QStringList({ "AfterSlashes", "Caption", "Err_Anywhere", "Hint", "Kept", "Plain",
             "Through a lookup function", "Utf16", "Wrapped(&W)..." }));
     EXPECT_EQ(found["Plain"], 4);
+
+    const QString window = QStringLiteral(R"cpp(
+        QMenu* m = menu("File(&F)"); auto* a = makeAction(QStringLiteral("Open(&O)..."), {});
+        label->setText(text("Status")); painter.text("K"); item->text("x");
+    )cpp");
+    QStringList windowKeys;
+    for (const auto& [key, line] : keysInSource(window, true))
+        windowKeys.append(key);
+    EXPECT_EQ(windowKeys, QStringList({ "File(&F)", "Open(&O)...", "Status" }));
+    EXPECT_TRUE(keysInSource(window, false).empty());
 }
 
 TEST(LanguageKeys, TwoLanguagesAreShipped)
