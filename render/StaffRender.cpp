@@ -6,6 +6,7 @@
 #include "render/FontMetricTables.h"
 #include "render/NoteSyntax.h"
 #include "render/Primitives.h"
+#include "render/Shapes.h"
 #include "store/Numbers.h"
 
 #include <algorithm>
@@ -106,11 +107,13 @@ void WuXianPuRenderer::beginRecord(DrawContext& dc, const Record& record, const 
     colour_ = record.fc;
     pending_.clear();
     slurs_.clear();
+    secondStart_ = 0;
     beam_ = false;
     nextCode_ = 0;
     stemUp_ = stemDown_ = 0;
     slurDir_ = 0;
     flushSlurs_ = false;
+    closingSecond_ = secondOpen_ = false;
     label_.clear();
     shift_ = 0;
     accidentals_.clear();
@@ -132,6 +135,8 @@ void WuXianPuRenderer::beginVoice(DrawContext& dc, int voice, double top)
     notesSinceBar_ = 0;
     shift_ = 0;
     accidentals_.clear();
+    firstOpen_ = false;
+    lastBarX_ = -1;
 
     dc.penWidth = 1;
     double x0 = L_->x0;
@@ -161,6 +166,27 @@ void WuXianPuRenderer::endVoice(DrawContext& dc, int)
     ProcWXJsxStr();
     Proc_WX_JSX_Clear();
     chordOpen_ = false;
+    drawOpeningSlur();
+}
+
+// A slur that goes on into the next line: an opening part from its first note to the voice's last
+// bar line (the record's right edge without one), above the notes.
+void WuXianPuRenderer::drawOpeningSlur()
+{
+    if (!firstOpen_ || slurs_.empty())
+        return;
+    firstOpen_ = false;
+    const SlurEntry& f = slurs_.front();
+    double highest = f.y;
+    for (const SlurEntry& e : slurs_)
+        highest = std::min(highest, e.y);
+    const double start = f.x + hw_ / 2;
+    const double end = lastBarX_ > start ? lastBarX_ : rec_->w;
+    const double height = 200 + (f.y - highest);
+    const double saved = dc_->penWidth;
+    dc_->penWidth = 1;
+    DrawSlurArc(*dc_, start, f.y + 2.8 * sp_ - height, end - start, height, QString(), 2, 0);
+    dc_->penWidth = saved;
 }
 
 // ------------------------------------------------------------------ the character walk
@@ -271,6 +297,8 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             const double bw = barLineWidthPx(t.ch) * tx();
             const double left = k == firstBar ? firstBarLeft : x;
             staffBarline(t.ch, left + bw);
+            if (t.ch != QChar(kInvisibleBar))
+                lastBarX_ = left;
             x = left + bw;
             if (k == lastBar)
                 x = std::max(x, target - widthOf(k + 1, prefixEnd));
@@ -302,15 +330,24 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             break;
         case TokenKind::SlurOpen:
             if (t.ch == u'Z') {
+                firstOpen_ = true;
                 slurs_.clear();
+                secondStart_ = 0;
                 label_.clear();
                 flushSlurs_ = false;
                 slurDir_ = 0;
             } else if (t.ch == u'Q') {
                 flushSlurs_ = false;
+                // The second connection starts here: its slur takes the notes from here on, not
+                // everything collected since the first connection last started.
+                secondStart_ = slurs_.size();
+                secondOpen_ = true;
+                // Its side follows its own notes' stems, as a first connection's does.
+                slurDir_ = 0;
             } else {
                 // A tuplet mark without its count: a tuplet start without a number.
                 slurs_.clear();
+                secondStart_ = 0;
                 label_.clear();
                 flushSlurs_ = false;
             }
@@ -318,10 +355,14 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
         case TokenKind::Tuplet:
             label_ = QString::number(t.number);
             slurs_.clear();
+            secondStart_ = 0;
             flushSlurs_ = false;
             break;
         case TokenKind::SlurClose:
             flushSlurs_ = true;
+            closingSecond_ = t.ch == u'R';
+            if (t.ch == u'V')
+                firstOpen_ = false;
             break;
         case TokenKind::SmallBefore:
             if (holdsNoteLike(t.text))
@@ -368,8 +409,13 @@ void WuXianPuRenderer::afterNoteLike()
 {
     if (!flushSlurs_)
         return;
+    if (closingSecond_ && secondOpen_) {
+        slurs_.erase(slurs_.begin(), slurs_.begin() + long(std::min(secondStart_, slurs_.size())));
+        secondOpen_ = false;
+    }
     ProcWXLyxStr();
     slurs_.clear();
+    secondStart_ = 0;
     label_.clear();
 }
 

@@ -99,6 +99,8 @@ private:
     int size_ = 16; // staff-font size in use (reduced while grace notes are drawn)
     int notesSinceBar_ = 0;
     double cellX_ = 0; // slot x of the cell being drawn
+    bool firstOpen_ = false; // a "Z" slur waits for its "V"
+    double lastBarX_ = -1;
 
     // ---- per record walk ----
     std::vector<StaffEntry> pending_;
@@ -108,6 +110,9 @@ private:
     int stemUp_ = 0, stemDown_ = 0;
     int slurDir_ = 0; // 0 undecided, 1 below, 2 above
     bool flushSlurs_ = false;
+    bool closingSecond_ = false; // the pending flush was asked for by "R"
+    bool secondOpen_ = false; // a "Q" connection is open
+    size_t secondStart_ = 0; // its first note in the slur list
     QString label_;
     int shift_ = 0; // octave shift of the next digit
     QString accidentals_;
@@ -134,6 +139,7 @@ private:
     double graceWidth(const QString& text);
     void staffBarline(QChar c, double right);
     void drawSingle(const StaffEntry& e);
+    void drawOpeningSlur();
     void drawRest(const StaffEntry& e, bool inGroup);
 };
 

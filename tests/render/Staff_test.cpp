@@ -452,3 +452,29 @@ TEST(Staff, ExampleScoreDrawsOnTheStaff)
     }
     EXPECT_EQ(staffRecords, 2);
 }
+
+TEST(Staff, SecondConnectionSlursOnlyItsOwnNotes)
+{
+    Drawn d = staff("1 2 Q3 4 R5");
+    ASSERT_EQ(d.lines("DB").size(), 1u);
+    std::vector<Glyph> heads = staffGlyphs(d, "B");
+    ASSERT_EQ(heads.size(), 5u);
+    const double start = field(d.lines("DB")[0], 1);
+    EXPECT_GT(start, heads[1].x + kHw);
+    EXPECT_NEAR(start, heads[2].x - kDx + kHw / 2, 1);
+}
+
+TEST(Staff, SlurLeftOpenEndsTheLineAsAnOpeningPart)
+{
+    // Long slurs are drawn flat by default; either form starts at the slur's first note and runs
+    // to the bar line.
+    Drawn d = staff("1 Z2 3 /4");
+    std::vector<Glyph> heads = staffGlyphs(d, "B");
+    ASSERT_EQ(heads.size(), 4u);
+    QStringList arcs = d.lines("DB"), flat = d.lines("FNLL");
+    ASSERT_EQ(arcs.size() + flat.size(), 1);
+    const QString l = arcs.isEmpty() ? flat[0] : arcs[0];
+    EXPECT_NEAR(field(l, 1), heads[1].x - kDx + kHw / 2, 40);
+    EXPECT_LT(field(l, arcs.isEmpty() ? 3 : 5), heads[3].x);
+    EXPECT_GT(field(l, arcs.isEmpty() ? 3 : 5), heads[2].x + kHw);
+}
