@@ -245,6 +245,11 @@ constexpr double kInkGapPx = 1;
                 continue;
             if (staff) {
                 staffRenderer->drawCell(dc, v, c, L.slotX[c.slot], top);
+                // Lyrics under a staff voice are centred on its notes as under a numbered one.
+                if (c.kind == CellKind::Note || c.kind == CellKind::Chord)
+                    res.voices[v].notes.push_back({ L.noteX(c.slot, v), m->u });
+                else if (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest)
+                    res.voices[v].notes.push_back({ L.slotX[c.slot] - m->u / 2, m->u });
                 continue;
             }
             cellUnderlined = false;

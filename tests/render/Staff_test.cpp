@@ -478,3 +478,16 @@ TEST(Staff, SlurLeftOpenEndsTheLineAsAnOpeningPart)
     EXPECT_LT(field(l, arcs.isEmpty() ? 3 : 5), heads[3].x);
     EXPECT_GT(field(l, arcs.isEmpty() ? 3 : 5), heads[2].x + kHw);
 }
+
+TEST(Staff, StaffVoiceReportsItsNotesForLyrics)
+{
+    Drawn d = staff("1 z2z3 q135w :");
+    ASSERT_EQ(d.result.voices.size(), 1u);
+    const std::vector<NotePosition>& notes = d.result.voices[0].notes;
+    ASSERT_EQ(notes.size(), 5u); // 1, 2, 3, the chord and the extension dash
+    std::vector<Glyph> b = staffGlyphs(d, "B");
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(notes[0].x, b[0].x - kDx, 1);
+    for (size_t i = 1; i < notes.size(); ++i)
+        EXPECT_GT(notes[i].x, notes[i - 1].x);
+}
