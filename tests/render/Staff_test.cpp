@@ -8,6 +8,7 @@
 #include "render/LineLayout.h"
 #include "render/Primitives.h"
 #include "render/StaffRender.h"
+#include "render/TimeWalk.h"
 
 #include <QDir>
 #include <algorithm>
@@ -490,4 +491,28 @@ TEST(Staff, StaffVoiceReportsItsNotesForLyrics)
     EXPECT_NEAR(notes[0].x, b[0].x - kDx, 1);
     for (size_t i = 1; i < notes.size(); ++i)
         EXPECT_GT(notes[i].x, notes[i - 1].x);
+}
+
+TEST(Staff, AnyNoteTextDrawsWithoutFailing)
+{
+    // Every character the notation uses, in random order and groupings: the staff walk must take
+    // unbalanced groups, stray marks and odd octaves in its stride.
+    const QString alphabet
+        = QStringLiteral("1234567000:ol zxcvbnm,.89*(;/{[]?\"<>|qwq!@#$ZVTQRXWYtry\\Pe`~DFsAS") + QChar(0x3b8)
+        + QChar(0x3bd) + QChar(0x250c) + QChar(0x3a3) + QChar(0xa1) + QChar(0xc0) + QChar(0xc1);
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = 1 + int(next() % 40);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(next() % alphabet.size())];
+        Drawn d = renderToDrawList(noteRecord(text + "\r\n" + text, "0,,,,,,,,WuXianPu|WuXianPu"));
+        // A walk error (a tuplet without a count) may stop the record; nothing else may.
+        if (!d.result.ok)
+            EXPECT_EQ(d.result.error, walkNoteText(text + "\r\n" + text).error) << text.toStdString();
+    }
 }
