@@ -3,6 +3,7 @@
 #include "render/Canvas.h"
 #include "render/DrawList.h"
 #include "render/RecordingCanvas.h"
+#include "render/TextCache.h"
 #include "store/DocSettings.h"
 
 #include <QString>
@@ -85,6 +86,10 @@ public:
         return { pxX(xTwips) - centreX, pxY(yTwips) - centreY };
     }
 
+    // Fonts, text widths and outlines kept for the drawing and measuring of this context. Filling
+    // it changes nothing that is drawn, so const drawing and measuring code may use it.
+    TextCache& textCache() const { return textCache_; }
+
 private:
     Canvas* screen_ = nullptr;
     Canvas* metafile_ = nullptr;
@@ -93,6 +98,7 @@ private:
     NullCanvas null_;
     RecordBuffer buffer_;
     RecordingCanvas recorder_;
+    mutable TextCache textCache_;
 };
 
 } // namespace tunola

@@ -79,14 +79,16 @@ void DrawRectangle(DrawContext& dc, double x1, double y1, double x2, double y2, 
 
 QSizeF measureTextPixels(const DrawContext& dc, const QString& text, const QString& fontName, double fontSize)
 {
-    const QFont font = shapes::textFont(fontName, fontSize, dc.fontStyle);
-    const QFontMetricsF fm(font);
+    // The same font as text drawing, from the context's cache: layout measures the same syllables
+    // and digits many times.
+    TextCache& cache = dc.textCache();
+    const double em = roundHalfEven(fontSize) * 1.3;
     // The padding probe: the width of a one-character empty string. Qt measures advances without
     // side padding, so the probe reads 0 and the width is the advance; the rule is kept whole so
     // that a measure with padding would be corrected the same way. Trailing spaces count.
-    const double p = fm.horizontalAdvance(QString());
-    const double m = fm.horizontalAdvance(text);
-    const double h = fm.height(); // ascent + descent: the notation fonts have no line gap
+    const double p = cache.advance(fontName, em, dc.fontStyle, QString());
+    const double m = cache.advance(fontName, em, dc.fontStyle, text);
+    const double h = cache.font(fontName, em, dc.fontStyle).height; // the notation fonts have no line gap
     double width = m - roundHalfEven(0.4 * p);
     if (roundHalfEven(0.25 * m) >= width)
         width = 0;
@@ -106,22 +108,19 @@ int MeasureTextWidth(const DrawContext& dc, const QString& fontName, double font
     return roundHalfEven(measureTextPixels(dc, text, fontName, fontSize).width() * dc.twipsPerPixelX);
 }
 
-static QFont surfaceQFont(const DrawContext& dc)
-{
-    const SurfaceFont& f = dc.surfaceFont;
-    // Point sizes at 96 dpi: 4/3 pixel per point, like the page surface at 100 %.
-    return shapes::fontWithEm(f.name, f.size * 96.0 / 72.0, (f.bold ? 1 : 0) | (f.italic ? 2 : 0));
-}
-
 double surfaceTextWidth(const DrawContext& dc, const QString& text)
 {
-    return QFontMetricsF(surfaceQFont(dc)).horizontalAdvance(text) * dc.twipsPerPixelX;
+    const SurfaceFont& f = dc.surfaceFont;
+    return dc.textCache().advance(f.name, f.size * 96.0 / 72.0, (f.bold ? 1 : 0) | (f.italic ? 2 : 0), text)
+        * dc.twipsPerPixelX;
 }
 
 double surfaceTextHeight(const DrawContext& dc, const QString& text)
 {
     Q_UNUSED(text);
-    return QFontMetricsF(surfaceQFont(dc)).height() * dc.twipsPerPixelY;
+    const SurfaceFont& f = dc.surfaceFont;
+    return dc.textCache().font(f.name, f.size * 96.0 / 72.0, (f.bold ? 1 : 0) | (f.italic ? 2 : 0)).height
+        * dc.twipsPerPixelY;
 }
 
 } // namespace tunola

@@ -3,6 +3,7 @@
 #include "render/DrawContext.h"
 #include "render/FontMetricTables.h"
 #include "render/Primitives.h"
+#include "render/TextCache.h"
 #include "store/Numbers.h"
 
 #include <QFileInfo>
@@ -188,25 +189,38 @@ namespace shapes {
         return fontWithEm(family, roundHalfEven(fontSize) * 1.3, style);
     }
 
-    TextShape text(const DrawContext& dc, const QString& str, double x, double y, double scaleX,
-        double scaleY, const QString& fontName, double fontSize)
+    TextShape textUnplaced(const DrawContext& dc, const QString& str, double x, double y, double scaleX,
+        double scaleY, const QString& fontName, double fontSize, bool withOutline)
     {
         TextShape t;
-        t.font = textFont(fontName, fontSize, dc.fontStyle);
+        const double em = roundHalfEven(fontSize) * 1.3;
+        const TextCache::FontEntry& font = dc.textCache().font(fontName, em, dc.fontStyle);
+        t.font = font.font;
+        t.ascent = font.ascent;
         const double ox = dc.pxX(x) - dc.centreX - 0.38 * metricC(roundHalfEven(fontSize));
         const double oy = dc.pxY(y) - dc.centreY;
         t.origin = QPointF(ox, oy);
-        // The stored position is the top of the text box; Qt places text by its baseline.
-        const double ascent = QFontMetricsF(t.font).ascent();
-        t.path.setFillRule(Qt::WindingFill);
-        t.path.addText(QPointF(ox, oy + ascent), t.font, str);
-        t.outlined = !t.path.isEmpty() || str.trimmed().isEmpty();
+        // The outline is made once per font and text, its box's top-left at (0, 0), and moved here.
+        if (withOutline) {
+            const TextCache::Outline& outline = dc.textCache().outline(fontName, em, dc.fontStyle, str);
+            t.outlined = outline.outlined;
+            t.path = outline.path;
+        }
         t.local = QTransform(scaleX, 0, 0, scaleY, ox * (1 - scaleX), oy * (1 - scaleY));
         if (dc.textRotation) {
             t.local = t.local * QTransform::fromTranslate(-dc.rotationX, -dc.rotationY)
                 * QTransform().rotate(-90) * QTransform::fromTranslate(dc.rotationX, dc.rotationY);
         }
-        t.path = t.local.map(t.path);
+        t.place = QTransform::fromTranslate(ox, oy) * t.local;
+        return t;
+    }
+
+    TextShape text(const DrawContext& dc, const QString& str, double x, double y, double scaleX,
+        double scaleY, const QString& fontName, double fontSize)
+    {
+        TextShape t = textUnplaced(dc, str, x, y, scaleX, scaleY, fontName, fontSize);
+        t.path = t.place.map(t.path);
+        t.place = QTransform();
         return t;
     }
 
@@ -262,9 +276,10 @@ void ShapeCanvas::drawBezier2(
 void ShapeCanvas::drawText(DrawContext& dc, const QString& text, double x, double y, double scaleX,
     double scaleY, const QString& fontName, double fontSize, Colour colour)
 {
-    const shapes::TextShape t = shapes::text(dc, text, x, y, scaleX, scaleY, fontName, fontSize);
+    // The cached outline is placed by the transform rather than copied into place.
+    const shapes::TextShape t = shapes::textUnplaced(dc, text, x, y, scaleX, scaleY, fontName, fontSize);
     if (t.outlined)
-        fillPath(t.path, dc.worldTransform(), colour, true);
+        fillPath(t.path, t.place * dc.worldTransform(), colour, true);
     else
         drawPlainText(text, t.font, t.origin, t.local * dc.worldTransform(), colour);
 }

@@ -42,10 +42,17 @@ namespace shapes {
         QFont font;
         QPointF origin; // top-left of the text box, relative pixels
         QTransform local; // scale and rotation, for the fallback
+        QTransform place; // what still has to be applied to `path` (identity from text())
+        double ascent = 0; // of `font`, pixels
         bool outlined = false;
     };
     TextShape text(const DrawContext& dc, const QString& text, double x, double y, double scaleX,
         double scaleY, const QString& fontName, double fontSize);
+    // The same with `path` left at the text box's top-left (0, 0) and `place` the transform that
+    // puts it where text() would: the cached outline is shared instead of copied. Without
+    // `withOutline` only the font and the placement are filled in.
+    TextShape textUnplaced(const DrawContext& dc, const QString& text, double x, double y, double scaleX,
+        double scaleY, const QString& fontName, double fontSize, bool withOutline = true);
 
     // What a bar number shows, decided from the settings and the record's first bar; empty when
     // nothing shows.

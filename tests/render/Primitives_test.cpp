@@ -198,6 +198,52 @@ TEST(DrawAntiAliasText, ScaleAndShiftAboutTheOrigin)
         2 * (plain.path.boundingRect().left() - plain.origin.x()), 0.01);
 }
 
+TEST(DrawAntiAliasText, CachedOutlineIsTheFreshOutlineMoved)
+{
+    // The outline is made once at the text box's origin and moved; it must be the outline that
+    // converting the text at its place gives (up to the font engine's 1/64 pixel positions).
+    DrawContext dc;
+    const QString font = QStringLiteral("DejaVu Sans");
+    const struct {
+        const char* text;
+        double x, y;
+        int style;
+    } cases[] = { { "Evening", 1500, 1500, 0 }, { "Evening", 1517, 2203.5, 0 },
+        { "Evening", 1517, 2203.5, 1 }, { "12 34", 300, 45, 2 } };
+    for (const auto& c : cases) {
+        dc.fontStyle = c.style;
+        const QString text = QString::fromLatin1(c.text);
+        for (int pass = 0; pass < 2; ++pass) { // the first pass fills the cache, the second reads it
+            const auto t = shapes::text(dc, text, c.x, c.y, 1, 1, font, 20);
+            const QFont f = shapes::textFont(font, 20, c.style);
+            QPainterPath fresh;
+            fresh.addText(QPointF(t.origin.x(), t.origin.y() + QFontMetricsF(f).ascent()), f, text);
+            ASSERT_EQ(t.path.elementCount(), fresh.elementCount()) << c.text;
+            double worst = 0;
+            for (int i = 0; i < fresh.elementCount(); ++i) {
+                worst = std::max(worst, std::abs(t.path.elementAt(i).x - fresh.elementAt(i).x));
+                worst = std::max(worst, std::abs(t.path.elementAt(i).y - fresh.elementAt(i).y));
+            }
+            EXPECT_LE(worst, 1.0 / 32) << c.text << " style " << c.style;
+        }
+    }
+    dc.fontStyle = 0;
+    const auto regular = shapes::text(dc, QStringLiteral("Evening"), 0, 0, 1, 1, font, 20);
+    dc.fontStyle = 1;
+    const auto bold = shapes::text(dc, QStringLiteral("Evening"), 0, 0, 1, 1, font, 20);
+    EXPECT_GT(bold.path.boundingRect().width(), regular.path.boundingRect().width())
+        << "the style is part of what is cached";
+}
+
+TEST(DrawAntiAliasText, OutlineCacheStaysBounded)
+{
+    DrawContext dc;
+    for (int i = 0; i < TextCache::maxTexts + 100; ++i)
+        shapes::text(dc, QString::number(i), 0, 0, 1, 1, QStringLiteral("DejaVu Sans"), 12);
+    EXPECT_LE(dc.textCache().outlineCount(), TextCache::maxTexts);
+    EXPECT_GT(dc.textCache().outlineCount(), 0);
+}
+
 TEST(MeasureText, WidthAndHeightInPixelsAndTwips)
 {
     DrawContext dc;
