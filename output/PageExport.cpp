@@ -190,6 +190,8 @@ bool savePdf(const QString& fileName, DrawContext& dc, PageSize page, int pageCo
         painter.resetTransform();
         painter.scale(scale, scale);
         PainterCanvas canvas(painter);
+        // Real text with the fonts embedded: a glyph is stored once, not its outline at every use.
+        canvas.setTextAsText(true);
         ScreenSwap swap(dc, &canvas);
         drawPage(dc, i);
     }

@@ -15,6 +15,14 @@ public:
 
     QPainter& painter() const { return *painter_; }
 
+    // Texts as text in their font rather than as outlines: for PDF, which embeds the fonts and so
+    // stores a glyph once instead of its outline at every use. The glyphs and their places are
+    // those of the outlines; only the file differs. Off by default (the screen, images, SVG).
+    void setTextAsText(bool on) { textAsText_ = on; }
+
+    void drawText(DrawContext& dc, const QString& text, double x, double y, double scaleX, double scaleY,
+        const QString& fontName, double fontSize, Colour colour) override;
+
 protected:
     void fillPath(const QPainterPath& path, const QTransform& world, Colour colour, bool antialias) override;
     void strokePath(const QPainterPath& path, const QTransform& world, Colour colour, double penWidth,
@@ -26,6 +34,7 @@ protected:
 private:
     QPainter* painter_;
     QTransform base_;
+    bool textAsText_ = false;
 };
 
 } // namespace tunola

@@ -119,4 +119,6 @@ TEST(SavePdf, OnePdfPagePerScorePage)
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 3);
+    // Texts go in as text with the font embedded (a glyph stored once), not as outlines.
+    EXPECT_TRUE(pdf.contains("/FontFile2"));
 }
