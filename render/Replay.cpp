@@ -14,6 +14,61 @@ namespace tunola {
 
 namespace {
 
+    // Plain decimals as the recorder writes them ("-12.5", "1440"), read without the general
+    // number parser, which was most of the cost of replaying a list. A mantissa below 2^53 divided
+    // by an exact power of ten is rounded once, so the result is the same double the general
+    // parser gives; anything else (exponents, long mantissas, spaces) is left to that parser.
+    std::optional<double> plainDecimal(QStringView s)
+    {
+        static constexpr double powers[]
+            = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+        qsizetype i = 0;
+        const qsizetype n = s.size();
+        const bool negative = n > 0 && s[0] == u'-';
+        if (negative)
+            ++i;
+        int64_t mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool point = false, before = false, after = false;
+        for (; i < n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c >= u'0' && c <= u'9') {
+                if (++digits > 15)
+                    return std::nullopt;
+                mantissa = mantissa * 10 + (c - u'0');
+                if (point) {
+                    ++fraction;
+                    after = true;
+                } else {
+                    before = true;
+                }
+            } else if (c == u'.' && !point) {
+                point = true;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!before || (point && !after))
+            return std::nullopt;
+        const double v = double(mantissa) / powers[fraction];
+        return negative ? -v : v;
+    }
+
+} // namespace
+
+std::optional<double> readDrawReal(QStringView field)
+{
+    if (const auto v = plainDecimal(field))
+        return v;
+    bool ok = false;
+    const double v = field.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+namespace {
+
     // The fields of one line, with typed access that fails on a missing or non-numeric field.
     class Fields {
     public:
@@ -33,14 +88,7 @@ namespace {
         QStringView opcode() const { return parts_[0]; }
         bool has(int count) const { return parts_.size() >= count; }
         QString text(int i) const { return parts_[i].toString(); }
-        std::optional<double> real(int i) const
-        {
-            bool ok = false;
-            const double v = parts_[i].trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                return std::nullopt;
-            return v;
-        }
+        std::optional<double> real(int i) const { return readDrawReal(parts_[i]); }
         std::optional<int32_t> whole(int i) const
         {
             const auto v = real(i);

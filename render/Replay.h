@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <optional>
 
 namespace tunola {
 
@@ -12,5 +13,9 @@ class DrawContext;
 // cannot use (a missing field, a number that does not read); what was drawn before stays. Returns
 // false when it stopped early. The recording flag is left as it is.
 bool DrawStrItems(DrawContext& dc, QStringView drawList);
+
+// A number field of a draw list: what QStringView::toDouble reads from the trimmed field, when that
+// is finite; nothing otherwise.
+std::optional<double> readDrawReal(QStringView field);
 
 } // namespace tunola

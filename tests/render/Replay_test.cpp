@@ -2,9 +2,12 @@
 #include "SamplePage.h"
 #include "render/Primitives.h"
 #include "render/Replay.h"
+#include "store/Numbers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
 
 using namespace tunola;
 using tunola::test::inkPixels;
@@ -163,4 +166,32 @@ TEST(DrawStrItems, LineReadsItsPenWidthOnlyForItself)
     EXPECT_EQ(got.pixel(50, 99), qRgb(0, 0, 0));
     EXPECT_EQ(got.pixel(50, 95), qRgb(255, 255, 255));
     EXPECT_EQ(got.pixel(50, 100), qRgb(255, 255, 255));
+}
+
+TEST(ReadDrawReal, ReadsWhatTheGeneralParserReads)
+{
+    // Every number the recorder writes, and the odd texts a damaged list may hold: the quick
+    // reader must give exactly the double the general parser gives, or decline as it does.
+    QStringList texts = { QStringLiteral("0"), QStringLiteral("-0"), QStringLiteral("1440"),
+        QStringLiteral("-12.5"), QStringLiteral("0.1"), QStringLiteral("123456.7"),
+        QStringLiteral("999999999999999"), QStringLiteral("1234567890123456789"), QStringLiteral("1e5"),
+        QStringLiteral(" 12 "), QStringLiteral("1."), QStringLiteral(".5"), QStringLiteral("-"),
+        QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("1.2.3"), QStringLiteral("+3"),
+        QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("0.000001234567") };
+    for (int i = -3000; i <= 3000; ++i) {
+        texts << formatReal(static_cast<float>(i * 1.37)) << formatReal(static_cast<float>(i / 7.0))
+              << formatReal(static_cast<float>(i * 15.0 / 13.0 + 0.0001));
+    }
+    for (const QString& t : texts) {
+        bool ok = false;
+        const double expected = QStringView(t).trimmed().toDouble(&ok);
+        const auto got = readDrawReal(t);
+        if (!ok || !std::isfinite(expected)) {
+            EXPECT_FALSE(got.has_value()) << t.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << t.toStdString();
+        EXPECT_EQ(std::memcmp(&*got, &expected, sizeof(double)), 0)
+            << t.toStdString() << ": " << *got << " vs " << expected;
+    }
 }
