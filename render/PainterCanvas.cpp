@@ -1,10 +1,14 @@
 #include "render/PainterCanvas.h"
 
 #include "render/DrawContext.h"
+#include "render/TextCache.h"
+#include "store/Numbers.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <cmath>
 
 namespace tunola {
 
@@ -72,10 +76,42 @@ void PainterCanvas::drawPlainText(
     p.restore();
 }
 
+// Whether a text may be drawn as a cached picture: a raster surface without a device pixel ratio
+// (its world transform is its device transform), plain source-over drawing at full opacity.
+static bool stampable(const QPainter& p)
+{
+    return p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster && p.device()
+        && p.device()->devicePixelRatio() == 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver
+        && p.opacity() == 1.0;
+}
+
 void PainterCanvas::drawText(DrawContext& dc, const QString& text, double x, double y, double scaleX,
     double scaleY, const QString& fontName, double fontSize, Colour colour)
 {
     if (!textAsText_) {
+        QPainter& p = *painter_;
+        if (keepTextPictures_ && stampable(p)) {
+            // A page redraw fills the same outlines at the same places again; the filled outline
+            // is kept as a picture and copied, which gives the same pixels.
+            const shapes::TextShape t
+                = shapes::textUnplaced(dc, text, x, y, scaleX, scaleY, fontName, fontSize);
+            if (t.outlined) {
+                const QTransform device = t.place * dc.worldTransform() * base_;
+                const TextCache::Stamp* s = dc.textCache().stamp(fontName, roundHalfEven(fontSize) * 1.3,
+                    dc.fontStyle, text, device, toQColor(colour).rgba());
+                if (s) {
+                    p.save();
+                    p.resetTransform();
+                    p.drawImage(QPoint(int(std::floor(device.dx())) + s->offset.x(),
+                                    int(std::floor(device.dy())) + s->offset.y()),
+                        s->image);
+                    p.restore();
+                } else if (!t.path.isEmpty()) {
+                    fillPath(t.path, t.place * dc.worldTransform(), colour, true);
+                }
+                return;
+            }
+        }
         ShapeCanvas::drawText(dc, text, x, y, scaleX, scaleY, fontName, fontSize, colour);
         return;
     }

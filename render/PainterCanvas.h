@@ -19,6 +19,9 @@ public:
     // stores a glyph once instead of its outline at every use. The glyphs and their places are
     // those of the outlines; only the file differs. Off by default (the screen, images, SVG).
     void setTextAsText(bool on) { textAsText_ = on; }
+    // On raster surfaces texts are copied from pictures of their filled outlines kept in the
+    // context (same pixels, a fraction of the work). Off: every text is filled afresh.
+    void setKeepTextPictures(bool on) { keepTextPictures_ = on; }
 
     void drawText(DrawContext& dc, const QString& text, double x, double y, double scaleX, double scaleY,
         const QString& fontName, double fontSize, Colour colour) override;
@@ -35,6 +38,7 @@ private:
     QPainter* painter_;
     QTransform base_;
     bool textAsText_ = false;
+    bool keepTextPictures_ = true;
 };
 
 } // namespace tunola

@@ -3,6 +3,8 @@
 #include "render/ShapeCanvas.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
 
 namespace tunola {
 
@@ -53,11 +55,50 @@ double TextCache::advance(const QString& family, double emPixels, int style, con
     return w;
 }
 
+const TextCache::Stamp* TextCache::stamp(const QString& family, double emPixels, int style,
+    const QString& text, const QTransform& device, uint32_t argb)
+{
+    if (device.type() == QTransform::TxProject)
+        return nullptr;
+    const double ix = std::floor(device.dx()), iy = std::floor(device.dy());
+    // x - floor(x) is exact, so every draw at the same fractions gives the same key and picture.
+    StampKey key { { { family, emPixels, style }, text }, device.m11(), device.m12(), device.m21(),
+        device.m22(), device.dx() - ix, device.dy() - iy, argb };
+    auto it = stamps_.constFind(key);
+    if (it != stamps_.constEnd())
+        return it->image.isNull() ? nullptr : &*it;
+    const Outline& o = outline(family, emPixels, style, text);
+    Stamp st;
+    if (o.outlined && !o.path.isEmpty()) {
+        const QTransform frac(key.m11, key.m12, key.m21, key.m22, key.fx, key.fy);
+        const QRectF box = frac.mapRect(o.path.controlPointRect());
+        // A pixel of room on every side: anti-aliasing reaches into the pixels the box touches.
+        const int left = int(std::floor(box.left())) - 1, top = int(std::floor(box.top())) - 1;
+        const int width = int(std::ceil(box.right())) + 1 - left,
+                  height = int(std::ceil(box.bottom())) + 1 - top;
+        if (width > 0 && height > 0 && width <= maxStampSide && height <= maxStampSide) {
+            st.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+            st.image.fill(Qt::transparent);
+            QPainter p(&st.image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setWorldTransform(frac * QTransform::fromTranslate(-left, -top));
+            p.fillPath(o.path, QColor::fromRgba(argb));
+            p.end();
+            st.offset = QPoint(left, top);
+        }
+    }
+    if (stamps_.size() >= maxStamps)
+        stamps_.clear();
+    const Stamp& in = *stamps_.insert(std::move(key), std::move(st));
+    return in.image.isNull() ? nullptr : &in;
+}
+
 void TextCache::clear()
 {
     fonts_.clear();
     outlines_.clear();
     advances_.clear();
+    stamps_.clear();
 }
 
 } // namespace tunola

@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
 
 namespace tunola {
 
@@ -29,15 +31,31 @@ public:
     // The font whose em is `emPixels` pixels at 96 dpi, style bits +1 bold, +2 italic.
     const FontEntry& font(const QString& family, double emPixels, int style);
     const Outline& outline(const QString& family, double emPixels, int style, const QString& text);
+    // The text's outline filled (anti-aliased, winding) in `colour` into a small premultiplied
+    // picture, for a device transform `device`. A filled outline moved by whole pixels covers the
+    // same pixels, so the picture serves every draw with the same linear transform and the same
+    // fractions of the translation; drawn at `offset` + (floor(device.dx()), floor(device.dy()))
+    // it gives the pixels that filling the outline there gives. Null when the text is not drawn
+    // this way (no outline, a perspective transform or a very large picture).
+    struct Stamp {
+        QImage image;
+        QPoint offset;
+    };
+    const Stamp* stamp(const QString& family, double emPixels, int style, const QString& text,
+        const QTransform& device, uint32_t argb);
+
     // The advance width of the text in pixels.
     double advance(const QString& family, double emPixels, int style, const QString& text);
 
     void clear();
     // Outlines held now (at most maxTexts).
     qsizetype outlineCount() const { return outlines_.size(); }
+    qsizetype stampCount() const { return stamps_.size(); }
 
     static constexpr int maxFonts = 256;
     static constexpr int maxTexts = 8192;
+    static constexpr int maxStamps = 8192;
+    static constexpr int maxStampSide = 512; // pixels
 
 private:
     struct FontKey {
@@ -63,6 +81,19 @@ private:
     QHash<FontKey, FontEntry> fonts_;
     QHash<TextKey, Outline> outlines_;
     QHash<TextKey, double> advances_;
+
+    struct StampKey {
+        TextKey text;
+        double m11, m12, m21, m22, fx, fy;
+        uint32_t argb;
+        bool operator==(const StampKey&) const = default;
+    };
+    friend size_t qHash(const StampKey& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.text.font.family, k.text.font.em, k.text.font.style, k.text.text, k.m11,
+            k.m12, k.m21, k.m22, k.fx, k.fy, k.argb);
+    }
+    QHash<StampKey, Stamp> stamps_;
 };
 
 } // namespace tunola

@@ -244,6 +244,56 @@ TEST(DrawAntiAliasText, OutlineCacheStaysBounded)
     EXPECT_GT(dc.textCache().outlineCount(), 0);
 }
 
+TEST(DrawAntiAliasText, KeptPicturesGiveTheFilledOutlinesPixels)
+{
+    // On a raster page a text is drawn from a kept picture of its filled outline. Against filling
+    // the same outline directly: the same pixels (colours within rounding), at fractional places,
+    // zoomed, turned, scaled, drawn twice over.
+    auto drawAll = [](Page& page) {
+        DrawContext& dc = page.dc;
+        const QString sans = QStringLiteral("DejaVu Sans");
+        for (int pass = 0; pass < 2; ++pass) {
+            dc.zoomX = dc.zoomY = 1;
+            dc.recordAngle = 0;
+            dc.centreX = 10.3;
+            dc.centreY = 7.77;
+            DrawAntiAliasText(dc, QStringLiteral("Evening hymn"), 300, 300, 1, 1, sans, 20, 0);
+            DrawAntiAliasText(dc, QStringLiteral("Evening hymn"), 307.3, 1201.1, 1, 1, sans, 20, 0);
+            DrawAntiAliasText(dc, QStringLiteral("wide"), 300, 2100, 1.7, 0.8, sans, 16, 0x2040c0);
+            dc.textRotation = true;
+            dc.rotationX = 20;
+            dc.rotationY = 150;
+            DrawAntiAliasText(dc, QStringLiteral("turned"), 4500, 1500, 1, 1, sans, 14, 0);
+            dc.recordAngle = 17;
+            dc.centreX = 200;
+            dc.centreY = 200;
+            DrawAntiAliasText(dc, QStringLiteral("angle"), 3000, 3000, 1, 1, sans, 18, 0xff);
+            dc.recordAngle = 0;
+            dc.zoomX = dc.zoomY = 1.25;
+            DrawAntiAliasText(dc, QStringLiteral("zoomed"), 500, 3300, 1, 1, sans, 12, 0);
+        }
+    };
+    Page kept(400, 300);
+    drawAll(kept);
+    EXPECT_GT(kept.dc.textCache().stampCount(), 0);
+    Page direct(400, 300);
+    direct.canvas->setKeepTextPictures(false);
+    drawAll(direct);
+    EXPECT_EQ(direct.dc.textCache().stampCount(), 0);
+    const QImage a = kept.finish(), b = direct.finish();
+    int differing = 0, worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+            differing += d != 0;
+            worst = std::max(worst, d);
+        }
+    EXPECT_GT(inkPixels(a), 1000);
+    EXPECT_LE(worst, 1) << differing << " pixels differ";
+}
+
 TEST(MeasureText, WidthAndHeightInPixelsAndTwips)
 {
     DrawContext dc;
