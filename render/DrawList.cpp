@@ -2,6 +2,8 @@
 
 #include "store/Numbers.h"
 
+#include <cmath>
+
 namespace tunola {
 
 DrawListLine::DrawListLine(QStringView opcode)
@@ -13,7 +15,13 @@ DrawListLine::DrawListLine(QStringView opcode)
 DrawListLine& DrawListLine::real(double v)
 {
     line_.append(kDrawFieldSeparator);
-    line_.append(formatReal(static_cast<float>(v)));
+    // Most fields are whole twips: below 10^7 formatReal writes them as plain integers, which is
+    // far cheaper to produce than the general seven-digit form.
+    const double f = static_cast<float>(v);
+    if (std::fabs(f) < 1e7 && f == std::trunc(f))
+        line_.append(QString::number(static_cast<long long>(f)));
+    else
+        line_.append(formatReal(static_cast<float>(v)));
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "DrawTestSupport.h"
 #include "render/DrawList.h"
 #include "render/Primitives.h"
+#include "store/Numbers.h"
 
 using namespace tunola;
 using tunola::test::Page;
@@ -23,6 +24,22 @@ TEST(DrawListLine, JoinsFieldsAndEndsWithCrLf)
     // Single precision, seven significant digits at most.
     EXPECT_EQ(DrawListLine(u"FE").real(0.1).real(-12.5).real(1.0 / 3).integer(16711680).text(u"a b").finish(),
         QStringLiteral("FE<p>0.1<p>-12.5<p>0.3333333<p>16711680<p>a b\r\n"));
+}
+
+TEST(DrawListLine, RealsAreWrittenAsFormatRealWritesThem)
+{
+    // Whole numbers take a shorter way; the text must not change.
+    const double values[] = { 0, -0.0, 1, -1, 1440, -2880, 15.0000001, 9999999, -9999999, 10000000, 12345678,
+        1e9, -3e12, 0.5, 1e-7, 16839.9, 3.0e38, 1e39 };
+    for (double v : values) {
+        EXPECT_EQ(DrawListLine(u"X").real(v).finish(),
+            QStringLiteral("X<p>") + formatReal(static_cast<float>(v)) + QStringLiteral("\r\n"))
+            << v;
+    }
+    for (int i = -20000; i <= 20000; i += 7) {
+        EXPECT_EQ(DrawListLine(u"X").real(i * 3.0).finish(),
+            QStringLiteral("X<p>") + formatReal(static_cast<float>(i * 3.0)) + QStringLiteral("\r\n"));
+    }
 }
 
 TEST(RecordBuffer, KeepsOnlyItsCapacityAndCountsOn)
