@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tunola {
 
@@ -16,7 +17,15 @@ namespace {
 
     QString cacheKey(const QString& font, double size, int style, const QString& text)
     {
-        return font + u'\x1f' + QString::number(size) + u'\x1f' + QString::number(style) + u'\x1f' + text;
+        // Size and style go in as their raw bits: formatting the size as a number was a tenth of
+        // laying out a page.
+        char16_t bits[6];
+        std::memcpy(bits, &size, sizeof size);
+        std::memcpy(bits + 4, &style, sizeof style);
+        QString key;
+        key.reserve(font.size() + text.size() + 8);
+        key.append(font).append(u'\x1f').append(QStringView(bits, 6)).append(u'\x1f').append(text);
+        return key;
     }
 
     // The note-width setting for a value: minimum width of the group in digit widths, whole numbers,
