@@ -123,14 +123,17 @@ void PainterCanvas::drawText(DrawContext& dc, const QString& text, double x, dou
         return; // blanks only: nothing to see
     QPainter& p = *painter_;
     p.save();
-    // The transform that places the outline places the text the same way: the outline's origin is
-    // the top-left of the text box, the text's baseline lies one ascent below it.
+    // The transform that places the outline places the glyphs the same way: the outline's origin
+    // is the top-left of the text box, the glyph runs' baseline lies one ascent below it. The
+    // runs are laid out once per text, in the font at its 96 dpi pixel size, which the glyphs keep
+    // whatever the device's resolution.
     p.setWorldTransform(t.place * dc.worldTransform() * base_);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setFont(fontForDevice(t.font, p));
     p.setPen(toQColor(colour));
-    p.drawText(QPointF(0, t.ascent), text);
+    for (const QGlyphRun& run :
+        dc.textCache().glyphRuns(fontName, roundHalfEven(fontSize) * 1.3, dc.fontStyle, text))
+        p.drawGlyphRun(QPointF(0, 0), run);
     p.restore();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <cmath>
 
 namespace tunola {
@@ -93,12 +94,44 @@ const TextCache::Stamp* TextCache::stamp(const QString& family, double emPixels,
     return in.image.isNull() ? nullptr : &in;
 }
 
+const QList<QGlyphRun>& TextCache::glyphRuns(
+    const QString& family, double emPixels, int style, const QString& text)
+{
+    TextKey key { { family, emPixels, style }, text };
+    auto it = runs_.constFind(key);
+    if (it != runs_.constEnd())
+        return *it;
+    const FontEntry& f = font(family, emPixels, style);
+    // Laid out as QPainter::drawText lays out a one-line text: no wrapping, tabs and all.
+    QTextLayout layout(text, f.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    // The runs put the baseline one line ascent down, the line's ascent being the largest of the
+    // fonts it uses; the text box's baseline is the ascent of the text's own font.
+    const double shift = line.isValid() ? f.ascent - line.ascent() : 0;
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> at = run.positions();
+        for (QPointF& p : at)
+            p.ry() += shift;
+        run.setPositions(at);
+    }
+    if (runs_.size() >= maxTexts)
+        runs_.clear();
+    return *runs_.insert(std::move(key), std::move(runs));
+}
+
 void TextCache::clear()
 {
     fonts_.clear();
     outlines_.clear();
     advances_.clear();
     stamps_.clear();
+    runs_.clear();
 }
 
 } // namespace tunola

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QString>
 #include <QTransform>
@@ -43,6 +45,10 @@ public:
     };
     const Stamp* stamp(const QString& family, double emPixels, int style, const QString& text,
         const QTransform& device, uint32_t argb);
+
+    // The text laid out once in its font: glyph runs with the baseline at the ascent, so that the
+    // top-left of the text box is at (0, 0). For targets that take glyphs rather than outlines.
+    const QList<QGlyphRun>& glyphRuns(const QString& family, double emPixels, int style, const QString& text);
 
     // The advance width of the text in pixels.
     double advance(const QString& family, double emPixels, int style, const QString& text);
@@ -94,6 +100,7 @@ private:
             k.m12, k.m21, k.m22, k.fx, k.fy, k.argb);
     }
     QHash<StampKey, Stamp> stamps_;
+    QHash<TextKey, QList<QGlyphRun>> runs_;
 };
 
 } // namespace tunola
