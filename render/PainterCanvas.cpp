@@ -122,19 +122,24 @@ void PainterCanvas::drawText(DrawContext& dc, const QString& text, double x, dou
     if (text.trimmed().isEmpty())
         return; // blanks only: nothing to see
     QPainter& p = *painter_;
-    p.save();
+    // No save and restore around each text: restoring makes the PDF writer set its whole graphics
+    // state again. The canvas's other drawers set what they use themselves and place everything
+    // from the base transform, so only the transform is given back.
+    const QTransform saved = p.worldTransform();
     // The transform that places the outline places the glyphs the same way: the outline's origin
     // is the top-left of the text box, the glyph runs' baseline lies one ascent below it. The
     // runs are laid out once per text, in the font at its 96 dpi pixel size, which the glyphs keep
     // whatever the device's resolution.
     p.setWorldTransform(t.place * dc.worldTransform() * base_);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(toQColor(colour));
+    if (!p.testRenderHint(QPainter::TextAntialiasing))
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+    const QColor c = toQColor(colour);
+    if (p.pen().style() != Qt::SolidLine || p.pen().color() != c || p.pen().widthF() != 1)
+        p.setPen(QPen(c, 1));
     for (const QGlyphRun& run :
         dc.textCache().glyphRuns(fontName, roundHalfEven(fontSize) * 1.3, dc.fontStyle, text))
         p.drawGlyphRun(QPointF(0, 0), run);
-    p.restore();
+    p.setWorldTransform(saved);
 }
 
 } // namespace tunola
