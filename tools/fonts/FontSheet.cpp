@@ -3,7 +3,7 @@
 // size, origin shifted by 0.38 C), plus a short numbered-notation line ruled
 // with the layout's own tables. One PNG per family.
 //
-//   tunola_font_specimen INVENTORY FONTSDIR OUTDIR [SIZE]
+//   tunola_font_sheet INVENTORY FONTSDIR OUTDIR [SIZE]
 
 #include "render/FontMetricTables.h"
 #include "shell/core/FontBox.h"
