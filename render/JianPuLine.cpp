@@ -295,17 +295,8 @@ constexpr double kInkGapPx = 1;
         // it (in its reserved room when nothing precedes it, at the right edge at the line end).
         double firstBarLeft = 0;
         if (firstBar >= 0) {
-            const double bw = barLineWidthPx(toks[firstBar].ch) * dc.twipsPerPixelX;
-            firstBarLeft = sx + L.preBarWidth[slot] + (L.barWidth[slot] - bw) / 2;
-            const double gapStart = L.barGapStart[slot];
-            if (gapStart >= 0 && cell.kind != CellKind::LineEnd) {
-                const double gapEnd = target - widthOf(firstBar + 1, prefixEnd);
-                const double centred = (gapStart + gapEnd) / 2 - bw / 2;
-                // Never further than two digits from its own place: in a sparse bar of equally
-                // wide bars the gap is large, and the bar line must stay near the bar's edge.
-                if (centred > gapStart && centred < firstBarLeft)
-                    firstBarLeft = std::max(centred, firstBarLeft - 2 * m->u);
-            }
+            firstBarLeft = L.barLineLeft(slot, sx, barLineWidthPx(toks[firstBar].ch) * dc.twipsPerPixelX,
+                target - widthOf(firstBar + 1, prefixEnd), cell.kind == CellKind::LineEnd, m->u);
         }
         double x = firstBar >= 0 ? firstBarLeft - widthOf(0, firstBar) : target - widthOf(0, prefixEnd);
 

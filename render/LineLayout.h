@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace tunola {
@@ -69,6 +70,24 @@ struct LineLayout {
     double noteX(int slot, int voice) const
     {
         return slotX[slot] + glyphWidth[slot] + (digitWidth[slot] - voices[voice].u) / 2;
+    }
+
+    // Left edge of a bar line `barWidthTw` wide that opens the cell at `slot` (starting at `sx`):
+    // in its reserved room, or centred in the gap before the note that follows it (`nextNoteLeft`)
+    // when the notes before it leave one. `atLineEnd` keeps the closing bar line at the right edge.
+    double barLineLeft(
+        int slot, double sx, double barWidthTw, double nextNoteLeft, bool atLineEnd, double digitUnit) const
+    {
+        double left = sx + preBarWidth[slot] + (barWidth[slot] - barWidthTw) / 2;
+        const double gapStart = barGapStart[slot];
+        if (gapStart >= 0 && !atLineEnd) {
+            const double centred = (gapStart + nextNoteLeft) / 2 - barWidthTw / 2;
+            // Never further than two digits from its own place: in a sparse bar of equally wide
+            // bars the gap is large, and the bar line must stay near the bar's edge.
+            if (centred > gapStart && centred < left)
+                left = std::max(centred, left - 2 * digitUnit);
+        }
+        return left;
     }
 };
 

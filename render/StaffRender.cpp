@@ -243,15 +243,8 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
     }
     double firstBarLeft = 0;
     if (firstBar >= 0) {
-        const double bw = barLineWidthPx(toks[firstBar].ch) * tx();
-        firstBarLeft = sx + L.preBarWidth[slot] + (L.barWidth[slot] - bw) / 2;
-        const double gapStart = L.barGapStart[slot];
-        if (gapStart >= 0 && cell.kind != CellKind::LineEnd) {
-            const double gapEnd = target - widthOf(firstBar + 1, prefixEnd);
-            const double centred = (gapStart + gapEnd) / 2 - bw / 2;
-            if (centred > gapStart && centred < firstBarLeft)
-                firstBarLeft = std::max(centred, firstBarLeft - 2 * m_->u);
-        }
+        firstBarLeft = L.barLineLeft(slot, sx, barLineWidthPx(toks[firstBar].ch) * tx(),
+            target - widthOf(firstBar + 1, prefixEnd), cell.kind == CellKind::LineEnd, m_->u);
     }
     double x = firstBar >= 0 ? firstBarLeft - widthOf(0, firstBar) : target - widthOf(0, prefixEnd);
 
