@@ -85,17 +85,6 @@ void appendCursorRecord(QByteArray& out, const CursorRecord& r)
     out.append(b, kCursorRecordSize);
 }
 
-void writeCursorRecord(QIODevice& out, const CursorRecord& r)
-{
-    char b[kCursorRecordSize];
-    qToLittleEndian<int32_t>(r.x, b);
-    qToLittleEndian<int32_t>(r.top, b + 4);
-    qToLittleEndian<int16_t>(r.bottom, b + 8);
-    qToLittleEndian<int16_t>(r.page, b + 10);
-    qToLittleEndian<int16_t>(r.hasCell, b + 12);
-    out.write(b, kCursorRecordSize);
-}
-
 CursorRecord readCursorRecord(const char* b)
 {
     return { qFromLittleEndian<int32_t>(b), qFromLittleEndian<int32_t>(b + 4),

@@ -30,7 +30,6 @@ struct CursorRecord {
 };
 constexpr int kCursorRecordSize = 14;
 void appendCursorRecord(QByteArray& out, const CursorRecord& r);
-void writeCursorRecord(QIODevice& out, const CursorRecord& r);
 CursorRecord readCursorRecord(const char* bytes);
 
 // The pages of a document as the conversion walks them.

@@ -378,16 +378,8 @@ bool DocumentSet::RemoveFileFromList()
 {
     if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
         return false;
-    if (DocModified > 0) {
-        const Answer a = m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
-            m_ui.GetLangText(QStringLiteral("Msg_NeedToSave")), true);
-        if (a == Answer::Cancel)
-            return false;
-        // A save that did not happen (dialog cancelled, write failed) keeps the document open
-        // rather than dropping the changes.
-        if (a == Answer::Yes && (!save() || DocModified > 0))
-            return false;
-    }
+    if (!queryClose())
+        return false;
     if (count() <= 1)
         return false; // the last document is never closed
     current().tempdata().close();
@@ -406,14 +398,8 @@ bool DocumentSet::ClearFileList()
 {
     if (hooks.finishEdit && !hooks.finishEdit())
         return false;
-    if (DocModified > 0) {
-        const Answer a = m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
-            m_ui.GetLangText(QStringLiteral("Msg_NeedToSave")), true);
-        if (a == Answer::Cancel)
-            return false;
-        if (a == Answer::Yes && (!save() || DocModified > 0))
-            return false;
-    }
+    if (!queryClose())
+        return false;
     m_docs.clear();
     m_files.clear();
     m_temps.clear();
@@ -432,6 +418,8 @@ bool DocumentSet::queryClose()
         m_ui.GetLangText(QStringLiteral("Msg_NeedToSave")), true);
     if (a == Answer::Cancel)
         return false;
+    // A save that did not happen (dialog cancelled, write failed) keeps the document open rather
+    // than dropping the changes.
     if (a == Answer::Yes)
         return save() && DocModified == 0;
     return true;
