@@ -2,6 +2,7 @@
 
 #include "render/DrawContext.h"
 #include "render/ShapeCanvas.h"
+#include "render/TextFont.h"
 #include "store/Numbers.h"
 
 #include <QFontMetricsF>
@@ -82,7 +83,7 @@ QSizeF measureTextPixels(const DrawContext& dc, const QString& text, const QStri
     // The same font as text drawing, from the context's cache: layout measures the same syllables
     // and digits many times.
     TextCache& cache = dc.textCache();
-    const double em = roundHalfEven(fontSize) * 1.3;
+    const double em = textEmPixels(fontSize);
     // The padding probe: the width of a one-character empty string. Qt measures advances without
     // side padding, so the probe reads 0 and the width is the advance; the rule is kept whole so
     // that a measure with padding would be corrected the same way. Trailing spaces count.

@@ -4,6 +4,7 @@
 #include "render/FontMetricTables.h"
 #include "render/Primitives.h"
 #include "render/TextCache.h"
+#include "render/TextFont.h"
 #include "store/Numbers.h"
 
 #include <QFileInfo>
@@ -158,42 +159,16 @@ namespace shapes {
         return dc.recordAngle != 0 || (x1 != x2 && y1 != y2);
     }
 
-    static const QImage& reference96()
-    {
-        // Fonts are sized in pixels of a 96 dpi page whatever the screen reports, so that layout,
-        // draw lists and exports agree on every machine.
-        static const QImage ref = [] {
-            QImage i(1, 1, QImage::Format_ARGB32);
-            i.setDotsPerMeterX(3780);
-            i.setDotsPerMeterY(3780);
-            return i;
-        }();
-        return ref;
-    }
-
-    QFont fontWithEm(const QString& family, double emPixels, int style)
-    {
-        QFont f(family);
-        // Sizes beyond any page (only a damaged draw list has them) are capped so that the font engine
-        // is never asked for absurd glyph sizes.
-        f.setPointSizeF(std::clamp(emPixels, 0.1, 5000.0) * 72.0 / 96.0);
-        f.setBold(style & 1);
-        f.setItalic(style & 2);
-        f.setHintingPreference(QFont::PreferNoHinting);
-        f.setStyleStrategy(QFont::PreferOutline);
-        return QFont(f, &reference96());
-    }
-
     QFont textFont(const QString& family, double fontSize, int style)
     {
-        return fontWithEm(family, roundHalfEven(fontSize) * 1.3, style);
+        return oversampledFont(family, textEmPixels(fontSize), style);
     }
 
     TextShape textUnplaced(const DrawContext& dc, const QString& str, double x, double y, double scaleX,
         double scaleY, const QString& fontName, double fontSize, bool withOutline)
     {
         TextShape t;
-        const double em = roundHalfEven(fontSize) * 1.3;
+        const double em = textEmPixels(fontSize);
         const TextCache::FontEntry& font = dc.textCache().font(fontName, em, dc.fontStyle);
         t.font = font.font;
         t.ascent = font.ascent;
@@ -280,8 +255,9 @@ void ShapeCanvas::drawText(DrawContext& dc, const QString& text, double x, doubl
     const shapes::TextShape t = shapes::textUnplaced(dc, text, x, y, scaleX, scaleY, fontName, fontSize);
     if (t.outlined)
         fillPath(t.path, t.place * dc.worldTransform(), colour, true);
-    else
-        drawPlainText(text, t.font, t.origin, t.local * dc.worldTransform(), colour);
+    else // the font is made at kTextOversample times the em: its pixels are scaled down
+        drawPlainText(text, t.font, t.origin * kTextOversample,
+            fromOversampled() * t.local * dc.worldTransform(), colour);
 }
 
 void ShapeCanvas::fillEllipse(DrawContext& dc, double x, double y, double width, double height, Colour colour)

@@ -28,22 +28,20 @@ namespace shapes {
         const DrawContext& dc, double x1, double y1, double x2, double y2, double x3, double y3);
     bool rectangleAntialiased(const DrawContext& dc, double x1, double y1, double x2, double y2);
 
-    // The notation text font: em = size x 1.3 pixels (size taken to a whole number first), style
-    // bits +1 bold, +2 italic. Resolved at 96 dpi whatever the screen says.
+    // The font of drawn text: em = size x 1.3 pixels (size taken to a whole number first), style
+    // bits +1 bold, +2 italic, made at kTextOversample times that em (render/TextFont.h).
     QFont textFont(const QString& family, double fontSize, int style);
-    // A font whose em is the given number of pixels at 96 dpi.
-    QFont fontWithEm(const QString& family, double emPixels, int style);
 
     // A text as outlines, origin at the top of its text box, shifted left by 0.38 of a digit, then
     // scaled about the origin and turned by the context's text rotation. `origin` receives the
     // relative origin (pixels) for the fallback when the font gives no outlines.
     struct TextShape {
         QPainterPath path;
-        QFont font;
+        QFont font; // at kTextOversample times the em
         QPointF origin; // top-left of the text box, relative pixels
         QTransform local; // scale and rotation, for the fallback
         QTransform place; // what still has to be applied to `path` (identity from text())
-        double ascent = 0; // of `font`, pixels
+        double ascent = 0; // pixels at the em
         bool outlined = false;
     };
     TextShape text(const DrawContext& dc, const QString& text, double x, double y, double scaleX,

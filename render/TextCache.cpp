@@ -1,9 +1,10 @@
 #include "render/TextCache.h"
 
-#include "render/ShapeCanvas.h"
+#include "render/TextFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
 
@@ -18,10 +19,9 @@ const TextCache::FontEntry& TextCache::font(const QString& family, double emPixe
     if (fonts_.size() >= maxFonts)
         fonts_.clear();
     FontEntry e;
-    e.font = shapes::fontWithEm(family, emPixels, style);
-    const QFontMetricsF fm(e.font);
-    e.ascent = fm.ascent();
-    e.height = fm.height();
+    e.font = oversampledFont(family, emPixels, style);
+    e.ascent = oversampledAscent(e.font);
+    e.height = oversampledBoxHeight(e.font);
     return *fonts_.insert(std::move(key), std::move(e));
 }
 
@@ -34,9 +34,7 @@ const TextCache::Outline& TextCache::outline(
         return *it;
     const FontEntry& f = font(family, emPixels, style);
     Outline o;
-    o.path.setFillRule(Qt::WindingFill);
-    // Qt places text by its baseline; the stored position is the top of the text box.
-    o.path.addText(QPointF(0, f.ascent), f.font, text);
+    o.path = oversampledOutline(f.font, text);
     o.outlined = !o.path.isEmpty() || text.trimmed().isEmpty();
     if (outlines_.size() >= maxTexts)
         outlines_.clear();
@@ -49,7 +47,7 @@ double TextCache::advance(const QString& family, double emPixels, int style, con
     auto it = advances_.constFind(key);
     if (it != advances_.constEnd())
         return *it;
-    const double w = QFontMetricsF(font(family, emPixels, style).font).horizontalAdvance(text);
+    const double w = oversampledAdvance(font(family, emPixels, style).font, text);
     if (advances_.size() >= maxTexts)
         advances_.clear();
     advances_.insert(std::move(key), w);
@@ -111,14 +109,19 @@ const QList<QGlyphRun>& TextCache::glyphRuns(
     QTextLine line = layout.createLine();
     layout.endLayout();
     // The runs put the baseline one line ascent down, the line's ascent being the largest of the
-    // fonts it uses; the text box's baseline is the ascent of the text's own font.
-    const double shift = line.isValid() ? f.ascent - line.ascent() : 0;
+    // fonts it uses; the text box's baseline is the ascent of the text's own font. The layout is
+    // made in the oversampled font; the runs are brought down to the text's em, whose fractional
+    // pixel size a raw font keeps.
+    const double shift = line.isValid() ? f.ascent * kTextOversample - line.ascent() : 0;
     QList<QGlyphRun> runs = layout.glyphRuns();
     for (QGlyphRun& run : runs) {
         QList<QPointF> at = run.positions();
         for (QPointF& p : at)
-            p.ry() += shift;
+            p = QPointF(p.x(), p.y() + shift) / kTextOversample;
         run.setPositions(at);
+        QRawFont raw = run.rawFont();
+        raw.setPixelSize(raw.pixelSize() / kTextOversample);
+        run.setRawFont(raw);
     }
     if (runs_.size() >= maxTexts)
         runs_.clear();

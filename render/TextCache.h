@@ -21,9 +21,9 @@ namespace tunola {
 class TextCache {
 public:
     struct FontEntry {
-        QFont font;
-        double ascent = 0;
-        double height = 0; // ascent + descent
+        QFont font; // made at kTextOversample times the em (render/TextFont.h)
+        double ascent = 0; // pixels at the em
+        double height = 0; // ascent + descent, pixels at the em
     };
     struct Outline {
         QPainterPath path; // winding fill, the top-left of the text box at (0, 0)
@@ -50,7 +50,7 @@ public:
     // top-left of the text box is at (0, 0). For targets that take glyphs rather than outlines.
     const QList<QGlyphRun>& glyphRuns(const QString& family, double emPixels, int style, const QString& text);
 
-    // The advance width of the text in pixels.
+    // The advance width of the text in pixels at the em.
     double advance(const QString& family, double emPixels, int style, const QString& text);
 
     void clear();

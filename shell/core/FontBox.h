@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/TextFont.h"
+
 #include <QFont>
 #include <QPainterPath>
 #include <QPointF>
@@ -15,15 +17,10 @@ namespace tunola {
 // Em size in pixels for a font size in points.
 double notationEmPixels(double fontSize);
 
-// Qt gives a QFont whole pixel sizes only (a point size is rounded to whole
-// pixels too), which would move the em by up to half a pixel. Text is shaped
-// at this many times its em, a whole number of pixels for every whole size,
-// and scaled back down.
-inline constexpr double kTextOversample = 10.0;
-
 // A font whose em is kTextOversample x notationEmPixels(fontSize) pixels of a
-// 96 dpi page; style bit 1 is bold, bit 2 italic. Hinting is off so that
-// outlines and metrics scale linearly.
+// 96 dpi page; style bit 1 is bold, bit 2 italic. It is the font the
+// renderers draw with (render/TextFont.h): text is shaped at that size, a
+// whole number of pixels for every whole size, and scaled back down.
 QFont notationQFont(const QString& family, double fontSize, int style = 0);
 
 // Distance from the top of the text box down to the baseline (the font's

@@ -5,7 +5,10 @@
 // the top of its box, origin 0.38 C left of the given x.
 
 #include "fonts_fixture.h"
+#include "render/DrawContext.h"
 #include "render/FontMetricTables.h"
+#include "render/Primitives.h"
+#include "render/ShapeCanvas.h"
 #include "shell/core/FontBox.h"
 #include "shell/core/FontFile.h"
 
@@ -139,6 +142,39 @@ TEST_F(FontMetrics, NotationDigitsFollowTheSizeTablesAtEverySize)
     EXPECT_LE(std::abs(overshoot.value), 3.2);
     EXPECT_LE(std::abs(advance.value), 0.7);
     EXPECT_LE(std::abs(centre.value), 0.7);
+}
+
+// The renderers draw and measure text through the drawing context's text cache, not through the
+// font helpers above: their digits must land where the tables say just as well, at every size,
+// including those whose em is not a whole number of pixels (size 7: 9.1 px).
+TEST_F(FontMetrics, DrawnDigitsFollowTheSizeTablesLikeTheFontHelpers)
+{
+    DrawContext dc;
+    Worst top, bottom, advance, apart;
+    for (int size = 6; size <= 60; ++size) {
+        for (const QChar d : QStringLiteral("1457")) {
+            // Drawn at x = 0 with its box top at y = 0 (the record centre is the origin).
+            const QRectF drawn = shapes::text(dc, d, 0, 0, 1, 1, "LFMFont", size).path.boundingRect();
+            const QRectF helper = ink("LFMFont", size, d);
+            top.take(drawn.top() - kMetricA[size], size, d);
+            bottom.take(drawn.bottom() - kMetricB[size], size, d);
+            apart.take(std::max({ std::abs(drawn.left() - helper.left()), std::abs(drawn.top() - helper.top()),
+                           std::abs(drawn.right() - helper.right()), std::abs(drawn.bottom() - helper.bottom()) }),
+                size, d);
+            const double measured = measureTextPixels(dc, d, "LFMFont", size).width();
+            advance.take(measured - kMetricC[size], size, d);
+            EXPECT_NEAR(measured, FontMetrics::advance("LFMFont", size, d), 1e-9) << size;
+        }
+    }
+    top.print("drawn digit top vs A");
+    bottom.print("drawn digit bottom vs B");
+    advance.print("measured advance vs C");
+    apart.print("drawn vs helper ink");
+    EXPECT_LE(std::abs(apart.value), 1.0 / 64);
+    EXPECT_LE(std::abs(top.value), 1.0);
+    EXPECT_LT(bottom.value, 0.0);
+    EXPECT_LE(std::abs(bottom.value), 2.7);
+    EXPECT_LE(std::abs(advance.value), 0.7);
 }
 
 TEST_F(FontMetrics, NotationTextFaceDigitsShareTheDigitBox)

@@ -2,6 +2,7 @@
 #include "render/FontMetricTables.h"
 #include "render/Primitives.h"
 #include "render/ShapeCanvas.h"
+#include "render/TextFont.h"
 #include "store/Numbers.h"
 
 #include <QFontMetricsF>
@@ -180,9 +181,9 @@ TEST(DrawAntiAliasText, PlacesTheTopOfTheTextBoxAtY)
             }
     const QFont f = shapes::textFont(font, 30, 0);
     const QFontMetricsF fm(f);
-    EXPECT_DOUBLE_EQ(f.pointSizeF() * 96 / 72, 39); // em = 30 x 1.3 px
+    EXPECT_DOUBLE_EQ(f.pointSizeF() * 96 / 72, 39 * kTextOversample); // em = 30 x 1.3 px
     // The cap of "H" sits ascent - cap height below the box top.
-    EXPECT_NEAR(top, 100 + fm.ascent() - fm.capHeight(), 1.5);
+    EXPECT_NEAR(top, 100 + (fm.ascent() - fm.capHeight()) / kTextOversample, 1.5);
 }
 
 TEST(DrawAntiAliasText, ScaleAndShiftAboutTheOrigin)
@@ -217,7 +218,8 @@ TEST(DrawAntiAliasText, CachedOutlineIsTheFreshOutlineMoved)
             const auto t = shapes::text(dc, text, c.x, c.y, 1, 1, font, 20);
             const QFont f = shapes::textFont(font, 20, c.style);
             QPainterPath fresh;
-            fresh.addText(QPointF(t.origin.x(), t.origin.y() + QFontMetricsF(f).ascent()), f, text);
+            fresh.addText(t.origin * kTextOversample + QPointF(0, QFontMetricsF(f).ascent()), f, text);
+            fresh = QTransform::fromScale(1 / kTextOversample, 1 / kTextOversample).map(fresh);
             ASSERT_EQ(t.path.elementCount(), fresh.elementCount()) << c.text;
             double worst = 0;
             for (int i = 0; i < fresh.elementCount(); ++i) {
