@@ -9,6 +9,8 @@
 #include "render/Primitives.h"
 #include "render/Shapes.h"
 #include "render/StaffRender.h"
+#include "render/TextCache.h"
+#include "render/TextFont.h"
 #include "store/Numbers.h"
 
 #include <algorithm>
@@ -65,7 +67,7 @@ constexpr double kInkGapPx = 1;
         return JiSuanGeCiKuanDu(dc, lyrics, notes);
     }
 
-    class LineRenderer {
+    class LineRenderer final : public LineMarks {
     public:
         LineRenderer(DrawContext& dc, const Record& rec, const LineEnv& env, LineResult& res)
             : dc(dc)
@@ -123,6 +125,43 @@ constexpr double kInkGapPx = 1;
             DrawAntiAliasText(dc, t, x, y, 1, scaleY, font.isEmpty() ? m->font : font, size, colour);
         }
 
+        // A glyph of the notation: in a voice shown with rotated glyphs ("ShuJianPu") it is turned
+        // a quarter turn back about the centre of its own ink, so that it reads upright when the
+        // record is turned and stays where the layout put it. Lines, dots and the marks that run
+        // along the line keep the line's direction.
+        void glyph(
+            const QString& t, double x, double y, double size, double scaleY = 1, const QString& font = {})
+        {
+            const QString f = font.isEmpty() ? m->font : font;
+            if (m->rotated)
+                turnInPlace(t, x, y, f, size, scaleY);
+            DrawAntiAliasText(dc, t, x, y, 1, scaleY, f, size, colour);
+        }
+
+        void turnInPlace(const QString& t, double x, double y, const QString& font, double size, double scaleY)
+        {
+            const QRectF ink
+                = dc.textCache().outline(font, textEmPixels(size), dc.fontStyle, t).path.boundingRect();
+            if (ink.isEmpty())
+                return;
+            // The text's origin lies 0.38 digit left of x (the primitive's shift); the ink box is
+            // relative to it, and a vertical scale shrinks it towards the box top.
+            dc.textRotation = true;
+            dc.rotationX = dc.pxX(x) - 0.38 * metricC(roundHalfEven(size)) + ink.center().x() - dc.centreX;
+            dc.rotationY = dc.pxY(y) + ink.center().y() * scaleY - dc.centreY;
+        }
+
+        // One octave dot with its top-left at (leftPx, topPx) page pixels, `d` pixels wide: a filled
+        // circle, or with "PPType" other than 1 the dot glyph "%" of the note font at `size`, which
+        // lies 1.5 A below the top of its text box.
+        void octaveDot(double leftPx, double topPx, double d, int size)
+        {
+            if (set().ppType != 0)
+                FillEllipse(dc, leftPx, topPx, d, d, colour);
+            else
+                text(QStringLiteral("%"), dc.twipsPerPixelX * leftPx, py(topPx - 1.5 * metricA(size)), size);
+        }
+
         void drawVoice(int v);
         void JianPuShow(const Cell& cell);
         void drawNote(QChar c, double x);
@@ -132,9 +171,12 @@ constexpr double kInkGapPx = 1;
         double HZYY(const QString& inside, double x, bool before);
         void drawSigns(const QString& inside, double x);
         void barLineToken(const Token& t, const Cell& cell, double left);
+        void barLine(const Token& t, const Cell& cell, double left, double width, double y1, double y2,
+            const std::function<void(double, double)>& bridge) override;
+        bool sectionLabelShown() const override { return !(section.open && !section.param.isEmpty()); }
         void closeConnection(int k, double endX);
         void drawOpenParts();
-        void sectionMark(QChar c, double x);
+        void sectionMark(QChar c, double x) override;
         void ShowLineTitle(const QString& title, int voiceNumber);
         void printline(double firstTop, double lastBottom);
         void endRun() { runOpen = false; }
@@ -178,7 +220,7 @@ constexpr double kInkGapPx = 1;
             builtInStaff = makeStaffRenderer();
             staffRenderer = builtInStaff.get();
         }
-        staffRenderer->beginRecord(dc, rec, L);
+        staffRenderer->beginRecord(dc, rec, L, this);
         double y = rec.y;
         double firstTop = y;
         double lastBottom = y;
@@ -229,13 +271,9 @@ constexpr double kInkGapPx = 1;
         aboveBarBottoms = barBottoms;
         barBottoms.clear();
 
+        // Row numbers are the page renderer's (render/RowNumbers.h): they depend on the records
+        // around this one, which its draw list must not.
         ShowLineTitle(L.exp.title(v), v + 1);
-        if (env.showRowNumbers && dc.target() == DrawTarget::Screen) {
-            QString n = QString::number(env.firstRowNumber + v);
-            double w = gw.width(dc.interfaceFont, 9, n);
-            DrawAntiAliasText(
-                dc, n, rec.x - w - 120, top + py(m->aPx) - py(4), 1, 1, dc.interfaceFont, 9, 0x0000FF);
-        }
         const bool staff = m->staff && staffRenderer;
         if (staff)
             staffRenderer->beginVoice(dc, v, top);
@@ -250,6 +288,8 @@ constexpr double kInkGapPx = 1;
                     res.voices[v].notes.push_back({ L.noteX(c.slot, v), m->u });
                 else if (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest)
                     res.voices[v].notes.push_back({ L.slotX[c.slot] - m->u / 2, m->u });
+                // Its bar lines are numbered only after a note, as a numbered voice's are.
+                noteSeen = noteSeen || (c.kind != CellKind::Prefix && c.kind != CellKind::LineEnd);
                 continue;
             }
             cellUnderlined = false;
@@ -308,7 +348,7 @@ constexpr double kInkGapPx = 1;
                 if (glyphCell) {
                     x = target;
                     if (t.ch == QChar(kBarRepeat)) {
-                        text(t.text, x, top, m->size);
+                        glyph(t.text, x, top, m->size);
                     } else {
                         // Multi-bar rest: a thick bar over the middle of the bar with short ends.
                         double b = sx - barStartX;
@@ -363,17 +403,17 @@ constexpr double kInkGapPx = 1;
                     pendingBelow = -t.number;
                 break;
             case TokenKind::Dot:
-                text(t.text, x, top + 0.02 * m->textHeight, m->size);
+                glyph(t.text, x, top + 0.02 * m->textHeight, m->size);
                 x += w;
                 break;
             case TokenKind::SectionLabel:
-                if (!(section.open && !section.param.isEmpty()))
-                    text(t.text, x, top, m->size);
+                if (sectionLabelShown())
+                    glyph(t.text, x, top, m->size);
                 x += w;
                 break;
             case TokenKind::Accidental:
             case TokenKind::Glyph:
-                text(t.text, x, top, m->size);
+                glyph(t.text, x, top, m->size);
                 x += w;
                 break;
             case TokenKind::Visibility:
@@ -420,15 +460,8 @@ constexpr double kInkGapPx = 1;
     void LineRenderer::drawNote(QChar c, double x)
     {
         const double w = gw.width(m->font, m->size, QString(c));
-        if (c != u'l' && c != QChar(kHiddenNote)) {
-            if (m->rotated) {
-                dc.textRotation = true;
-                dc.rotationX = dc.pxX(x + m->u / 2) - dc.centreX;
-                dc.rotationY = dc.pxY(top) + (m->aPx + m->bPx) / 2 - dc.centreY;
-            }
-            text(QString(c), x, top, m->size);
-            dc.textRotation = false;
-        }
+        if (c != u'l' && c != QChar(kHiddenNote))
+            glyph(QString(c), x, top, m->size);
         if (pendingUnderlines > 0)
             JianShiXian(pendingUnderlines, x);
         YinGaoYuanDian(x, pendingAbove, pendingBelow, pendingUnderlines);
@@ -483,12 +516,7 @@ constexpr double kInkGapPx = 1;
         const double gap = set().ppSpa * s() + d;
         const double left = dc.pxX(x) + (m->cPx - d) / 2;
         const double topPx = dc.pxY(top);
-        auto dot = [&](double yPx) {
-            if (set().ppType != 0)
-                FillEllipse(dc, left, yPx, d, d, colour);
-            else
-                text(QStringLiteral("%"), dc.twipsPerPixelX * left, py(yPx - 1.5 * m->aPx), m->size);
-        };
+        auto dot = [&](double yPx) { octaveDot(left, yPx, d, m->size); };
         double y = topPx + m->aPx - set().ppNoteSpa * s() - d;
         for (int i = 0; i < above; ++i, y -= gap)
             dot(y);
@@ -549,19 +577,19 @@ constexpr double kInkGapPx = 1;
             const double glyphTop = top + y;
             if (!accidentals.isEmpty()) {
                 double aw = gw.width(m->font, size, accidentals);
-                DrawAntiAliasText(dc, accidentals, nx - aw, glyphTop, 1, scaleY, m->font, size, colour);
+                glyph(accidentals, nx - aw, glyphTop, size, scaleY);
                 accidentals.clear();
             }
             if (c != u'l' && c != QChar(kHiddenNote))
-                DrawAntiAliasText(dc, QString(c), nx, glyphTop, 1, scaleY, m->font, size, colour);
+                glyph(QString(c), nx, glyphTop, size, scaleY);
             // Octave dots of a chord note hug its own (possibly squeezed) glyph.
             const double left = dc.pxX(nx) + (metricC(size) - dotPx) / 2;
             double dy = dc.pxY(glyphTop) + aPx - 1 - dotPx;
             for (int i = 0; i < above; ++i, dy -= dotPx + set().ppSpa * s())
-                set().ppType != 0 ? FillEllipse(dc, left, dy, dotPx, dotPx, colour) : (void)0;
+                octaveDot(left, dy, dotPx, size);
             dy = dc.pxY(glyphTop) + bPx + 1;
             for (int i = 0; i < below; ++i, dy += dotPx + set().ppSpa * s())
-                set().ppType != 0 ? FillEllipse(dc, left, dy, dotPx, dotPx, colour) : (void)0;
+                octaveDot(left, dy, dotPx, size);
             y -= step + above * dotRoom;
             above = below = 0;
         }
@@ -580,6 +608,11 @@ constexpr double kInkGapPx = 1;
         const int size = std::max(1, roundHalfEven(m->size * 2.0 / 3.0));
         const double aS = metricA(size), bS = metricB(size), cS = metricC(size);
         const double d = set().ppRadius * 9.0 / 100 * s() * 2 / 3;
+        // The group's room (tokenWidth) holds its gap to the main note: a group after the note
+        // starts that gap to the right of the current point, a group before it ends that gap
+        // short of the note.
+        if (!before)
+            x += kSmallAfterGap * m->u;
         x += px(set().graceX2Note * s());
         double baseTop = top + py((m->aPx - aS) + set().graceY2Note * s());
 
@@ -621,21 +654,21 @@ constexpr double kInkGapPx = 1;
         dc.penWidth = 1;
         for (const Small& n : notes) {
             if (!n.accidentals.isEmpty()) {
-                text(n.accidentals, x, baseTop, size);
+                glyph(n.accidentals, x, baseTop, size);
                 x += gw.width(m->font, size, n.accidentals);
             }
             const double w = gw.width(m->font, size, QString(n.c));
-            text(QString(n.c), x, baseTop, size);
+            glyph(QString(n.c), x, baseTop, size);
             const double lineTop = baseTop + py(bS + 1);
             for (int j = 0; j < n.underlines; ++j)
                 DrawLine(dc, x, lineTop + py(2.2 * j), x + w, lineTop + py(2.2 * j), colour);
             const double left = dc.pxX(x) + (cS - d) / 2;
             double y = dc.pxY(baseTop) + aS - 1 - d;
             for (int i = 0; i < n.above; ++i, y -= d + 1)
-                FillEllipse(dc, left, y, d, d, colour);
+                octaveDot(left, y, d, size);
             y = dc.pxY(baseTop) + bS + 1 + 2.2 * n.underlines;
             for (int i = 0; i < n.below; ++i, y += d + 1)
-                FillEllipse(dc, left, y, d, d, colour);
+                octaveDot(left, y, d, size);
             x += w;
         }
         dc.penWidth = saved;
@@ -678,7 +711,7 @@ constexpr double kInkGapPx = 1;
         double y = top;
         for (const QString& u : units) {
             double w = gw.width(QStringLiteral("LFMFont"), m->size, u);
-            DrawAntiAliasText(dc, u, x + (m->u - w) / 2, y, 1, 1, QStringLiteral("LFMFont"), m->size, colour);
+            glyph(u, x + (m->u - w) / 2, y, m->size, 1, QStringLiteral("LFMFont"));
             y -= py(0.45 * m->aPx);
         }
     }
@@ -690,6 +723,13 @@ constexpr double kInkGapPx = 1;
         const double y1 = top + set().barLineTop / 100.0 * m->textHeight;
         const double y2 = top + set().barLineBottom / 100.0 * m->textHeight;
         barline(dc, t.ch, right, y1, y2, colour);
+        barLine(t, cell, left, bw, y1, y2,
+            [&](double from, double to) { barline(dc, t.ch, right, from, to, colour); });
+    }
+
+    void LineRenderer::barLine(const Token& t, const Cell& cell, double left, double bw, double y1, double y2,
+        const std::function<void(double, double)>& bridge)
+    {
         if (t.counted)
             ++voiceBars;
         // Join to the bar line of the same number in the voice above.
@@ -697,7 +737,7 @@ constexpr double kInkGapPx = 1;
             && voiceBars <= int(aboveBarBottoms.size())) {
             double from = aboveBarBottoms[voiceBars - 1];
             if (from < y1)
-                barline(dc, t.ch, right, from, y1, colour);
+                bridge(from, y1);
         }
         if (t.counted) {
             if (int(barBottoms.size()) < voiceBars)
@@ -713,7 +753,7 @@ constexpr double kInkGapPx = 1;
             dc.visibility = saved;
         }
         lastBarX = left;
-        barStartX = right;
+        barStartX = left + bw;
     }
 
     void LineRenderer::closeConnection(int k, double endX)

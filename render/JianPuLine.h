@@ -3,6 +3,7 @@
 #include "store/Record.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace tunola {
@@ -10,6 +11,29 @@ namespace tunola {
 class DrawContext;
 struct LineLayout;
 struct Cell;
+struct Token;
+
+// What the voices of a record share whatever their notation: bars are counted and numbered once over
+// all voices, a bar line is joined to the bar line of the same number in the voice above, and section
+// brackets take their labels in order over the record. The line renderer keeps that state and offers
+// it to the staff renderer, which reports its bar lines and section marks with its own geometry.
+class LineMarks {
+public:
+    // A bar line the voice has drawn: its place starts at `left` and is `width` wide, its ink runs
+    // from `top` to `bottom`. Counts the bar, calls `bridge(from, to)` to draw the bar line's shape
+    // over the gap to the voice above when bar lines are joined, and numbers the bar that follows.
+    virtual void barLine(const Token& bar, const Cell& cell, double left, double width, double top,
+        double bottom, const std::function<void(double from, double to)>& bridge)
+        = 0;
+    // "t", "r" or "y" at `x`: starts, marks the end of or closes the voice's section bracket.
+    virtual void sectionMark(QChar c, double x) = 0;
+    // Whether a section label glyph (the grave accent, "~") prints: an open bracket that carries a
+    // label of its own shows that label instead.
+    virtual bool sectionLabelShown() const = 0;
+
+protected:
+    ~LineMarks() = default;
+};
 
 // Where the staff renderer plugs into the line renderer. A voice whose display kind is "WuXianPu"
 // is handed, cell by cell, to this interface instead of JianPuShow. When the caller gives none, the
@@ -17,8 +41,11 @@ struct Cell;
 class StaffVoiceRenderer {
 public:
     virtual ~StaffVoiceRenderer() = default;
-    // Before the first voice of a record.
-    virtual void beginRecord(DrawContext& dc, const Record& record, const LineLayout& layout) = 0;
+    // Before the first voice of a record. `marks` (may be null: no bar numbers, joins or brackets)
+    // stays valid until the record is drawn.
+    virtual void beginRecord(
+        DrawContext& dc, const Record& record, const LineLayout& layout, LineMarks* marks)
+        = 0;
     // Voice start: draw the staff lines from x0 to the record's right edge at the voice top.
     virtual void beginVoice(DrawContext& dc, int voice, double top) = 0;
     // One cell of the voice: its text and the current point (slot x, voice top).
@@ -33,8 +60,6 @@ struct LineEnv {
     // among them). May be empty.
     std::vector<const Record*> following;
     StaffVoiceRenderer* staff = nullptr;
-    bool showRowNumbers = false; // View option "ShowRowNum" (screen only)
-    int firstRowNumber = 1; // number shown beside the first voice
     int barNumberBorder = 0; // 1 = bar numbers boxed (from the page's bar-count record)
 };
 

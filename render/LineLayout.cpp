@@ -159,6 +159,22 @@ VoiceMetrics voiceMetrics(DrawContext& dc, GlyphWidths& gw, const QString& font,
     return m;
 }
 
+double drawnPrefixWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double tpp)
+{
+    switch (t.kind) {
+    case TokenKind::Space:
+    case TokenKind::Accidental:
+    case TokenKind::Glyph:
+    case TokenKind::SectionLabel:
+    case TokenKind::SmallBefore:
+    case TokenKind::SmallAfter:
+    case TokenKind::Dot:
+        return tokenWidth(gw, m, t, tpp);
+    default:
+        return 0;
+    }
+}
+
 double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double tpp)
 {
     switch (t.kind) {
@@ -167,13 +183,17 @@ double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double
     case TokenKind::SmallBefore:
     case TokenKind::SmallAfter: {
         // Only what is printed of a small-note group takes room: its notes and accidentals, at two
-        // thirds of the size.
+        // thirds of the size, and its gap to the main note.
         double small = std::max(1, roundHalfEven(m.size * 2.0 / 3.0));
         double w = 0;
+        bool notes = false;
         for (QChar c : t.text) {
             if (isNoteChar(c) || isAccidental(c))
                 w += gw.width(m.font, small, QString(c));
+            notes = notes || isNoteChar(c);
         }
+        if (notes)
+            w += (t.kind == TokenKind::SmallBefore ? kSmallBeforeGap : kSmallAfterGap) * m.u;
         return w;
     }
     case TokenKind::Chord: {
@@ -254,6 +274,14 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
         bool centred; // "┌"/"ν" glyphs are centred on their slot
     };
     std::vector<BeforeBar> beforeBars;
+    // Cells that open with a bar line: where their ink starts is known once the slots are spaced.
+    struct AfterBar {
+        int slot, voice;
+        double prefix; // drawn width of the marks between the bar line and the note
+        double centredWidth; // width of a "┌"/"ν" glyph centred on the slot, else -1
+        bool note;
+    };
+    std::vector<AfterBar> afterBars;
 
     // First pass: the width every group asks for.
     for (int v = 0; v < voiceCount; ++v) {
@@ -295,6 +323,17 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
             }
             out.glyphWidth[c.slot] = std::max<double>(out.glyphWidth[c.slot], roundHalfEven(g));
             out.digitWidth[c.slot] = std::max(out.digitWidth[c.slot], m.u);
+            for (int k = 0; k < prefixEnd && c.kind != CellKind::LineEnd; ++k) {
+                if (toks[k].kind != TokenKind::BarLine)
+                    continue;
+                AfterBar a { c.slot, v, 0, -1, ni >= 0 };
+                for (int j = k + 1; j < prefixEnd; ++j)
+                    a.prefix += drawnPrefixWidth(gw, m, toks[j], tpp);
+                if (ni >= 0 && (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest))
+                    a.centredWidth = gw.width(m.font, m.size, toks[ni].text);
+                afterBars.push_back(a);
+                break;
+            }
             if (c.kind == CellKind::Prefix) {
                 pendingPrefix = g;
                 continue;
@@ -380,6 +419,16 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     for (const BeforeBar& b : beforeBars) {
         double end = b.centred ? out.slotX[b.noteSlot] + b.ink / 2 : out.noteX(b.noteSlot, b.voice) + b.ink;
         out.barGapStart[b.barSlot] = std::max(out.barGapStart[b.barSlot], end);
+    }
+    out.barGapEnd.assign(slots, -1);
+    for (const AfterBar& a : afterBars) {
+        double target = out.slotX[a.slot] + out.glyphWidth[a.slot];
+        if (a.note)
+            target
+                = a.centredWidth >= 0 ? out.slotX[a.slot] - a.centredWidth / 2 : out.noteX(a.slot, a.voice);
+        const double start = target - a.prefix;
+        double& end = out.barGapEnd[a.slot];
+        end = end < 0 ? start : std::min(end, start);
     }
     return grid.ok;
 }

@@ -63,6 +63,10 @@ struct LineLayout {
     // Where the ink of the groups before a bar line ends (largest over the voices), -1 where no
     // bar line follows a note: bar lines are centred in the gap between that and the next note.
     std::vector<double> barGapStart;
+    // Where the ink of the groups after a bar line starts (smallest over the voices), -1 where no
+    // cell opens with a bar line: every voice centres its bar line in the same gap, so bar lines
+    // joined across the voices run straight.
+    std::vector<double> barGapEnd;
     std::vector<int> barCount; // counted bar lines per voice
     std::vector<int> noteCount; // note groups per voice
 
@@ -80,6 +84,8 @@ struct LineLayout {
     {
         double left = sx + preBarWidth[slot] + (barWidth[slot] - barWidthTw) / 2;
         const double gapStart = barGapStart[slot];
+        if (slot < int(barGapEnd.size()) && barGapEnd[slot] >= 0)
+            nextNoteLeft = std::min(nextNoteLeft, barGapEnd[slot]);
         if (gapStart >= 0 && !atLineEnd) {
             const double centred = (gapStart + nextNoteLeft) / 2 - barWidthTw / 2;
             // Never further than two digits from its own place: in a sparse bar of equally wide
@@ -91,8 +97,17 @@ struct LineLayout {
     }
 };
 
+// Air between a small-note group and its main note, in digit widths: the group before the note
+// ends 0.3 digit short of it, the group after the note starts 0.5 digit past its end. Part of the
+// group's room, so that the group never runs into what stands before or after it.
+inline constexpr double kSmallBeforeGap = 0.3;
+inline constexpr double kSmallAfterGap = 0.5;
+
 // Widths (twips) of the tokens of a cell in the voice's font, as the layout reserves them.
 double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double twipsPerPixel);
+// The width a mark before a note takes where it is drawn in a numbered voice (0 for marks drawn
+// without room of their own: bar lines, duration and octave codes, slur marks).
+double drawnPrefixWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double twipsPerPixel);
 
 // Builds the layout of `record`: walks the text, measures every group and spaces the slots across
 // the record's width. `lyricWidths` (may be empty) widens the notes of the first voice. Returns false

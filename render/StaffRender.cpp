@@ -98,22 +98,23 @@ double WuXianPuRenderer::dotDiameterPx() const { return std::floor(sp_ / tx() / 
 
 // ------------------------------------------------------------------ hooks of the line renderer
 
-void WuXianPuRenderer::beginRecord(DrawContext& dc, const Record& record, const LineLayout& layout)
+void WuXianPuRenderer::beginRecord(
+    DrawContext& dc, const Record& record, const LineLayout& layout, LineMarks* marks)
 {
     dc_ = &dc;
     rec_ = &record;
     L_ = &layout;
+    marks_ = marks;
     gw_ = std::make_unique<GlyphWidths>(dc);
     colour_ = record.fc;
     pending_.clear();
     slurs_.clear();
-    secondStart_ = 0;
+    conn_[0] = conn_[1] = Connection {};
+    closing_ = 0;
     beam_ = false;
     nextCode_ = 0;
     stemUp_ = stemDown_ = 0;
     slurDir_ = 0;
-    flushSlurs_ = false;
-    closingSecond_ = secondOpen_ = false;
     label_.clear();
     shift_ = 0;
     accidentals_.clear();
@@ -135,8 +136,14 @@ void WuXianPuRenderer::beginVoice(DrawContext& dc, int voice, double top)
     notesSinceBar_ = 0;
     shift_ = 0;
     accidentals_.clear();
-    firstOpen_ = false;
     lastBarX_ = -1;
+    // A slur never runs from one voice into another: what a voice leaves open ends it as an opening
+    // part, and the next voice starts its own list.
+    slurs_.clear();
+    conn_[0] = conn_[1] = Connection {};
+    closing_ = 0;
+    label_.clear();
+    slurDir_ = 0;
 
     dc.penWidth = 1;
     double x0 = L_->x0;
@@ -166,27 +173,32 @@ void WuXianPuRenderer::endVoice(DrawContext& dc, int)
     ProcWXJsxStr();
     Proc_WX_JSX_Clear();
     chordOpen_ = false;
-    drawOpeningSlur();
+    // A "V" or "R" after the voice's last note closes its connection there.
+    for (int k = 0; k < 2; ++k) {
+        if (closing_ & (1 << k))
+            drawConnection(k);
+    }
+    closing_ = 0;
+    drawOpeningSlurs();
 }
 
-// A slur that goes on into the next line: an opening part from its first note to the voice's last
-// bar line (the record's right edge without one), above the notes.
-void WuXianPuRenderer::drawOpeningSlur()
+// Slurs that go on into the next line: an opening part from the first note to the voice's last bar
+// line, as in a numbered voice, or to the record's right edge when the voice has no bar line after
+// the slur's start or after a note its "X"/"W" marks carry on. A tuplet left open has no number to
+// show yet and draws nothing.
+void WuXianPuRenderer::drawOpeningSlurs()
 {
-    if (!firstOpen_ || slurs_.empty())
-        return;
-    firstOpen_ = false;
-    const SlurEntry& f = slurs_.front();
-    double highest = f.y;
-    for (const SlurEntry& e : slurs_)
-        highest = std::min(highest, e.y);
-    const double start = f.x + hw_ / 2;
-    const double end = lastBarX_ > start ? lastBarX_ : rec_->w;
-    const double height = 200 + (f.y - highest);
-    const double saved = dc_->penWidth;
-    dc_->penWidth = 1;
-    DrawSlurArc(*dc_, start, f.y + 2.8 * sp_ - height, end - start, height, QString(), 2, 0);
-    dc_->penWidth = saved;
+    for (Connection& c : conn_) {
+        if (!c.open || !c.label.isEmpty() || c.from >= slurs_.size()) {
+            c = Connection {};
+            continue;
+        }
+        const std::vector<SlurEntry> notes(slurs_.begin() + long(c.from), slurs_.end());
+        const double reach = std::max(notes.front().x + hw_ / 2, c.continuation);
+        const double end = lastBarX_ > reach ? lastBarX_ : rec_->w;
+        drawSlurPart(notes, end, 2);
+        c = Connection {};
+    }
 }
 
 // ------------------------------------------------------------------ the character walk
@@ -232,7 +244,6 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
         return w;
     };
 
-    // Bar lines stand where they stand in a numbered voice.
     int firstBar = -1, lastBar = -1;
     for (int k = 0; k < prefixEnd; ++k) {
         if (toks[k].kind == TokenKind::BarLine) {
@@ -241,10 +252,16 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             lastBar = k;
         }
     }
+    // Bar lines stand where a numbered voice of the same text puts them, measured with its widths
+    // (grace notes and accidentals take other room on the staff), so that bar lines joined across
+    // the voices of a record run straight.
     double firstBarLeft = 0;
     if (firstBar >= 0) {
-        firstBarLeft = L.barLineLeft(slot, sx, barLineWidthPx(toks[firstBar].ch) * tx(),
-            target - widthOf(firstBar + 1, prefixEnd), cell.kind == CellKind::LineEnd, m_->u);
+        double numberedNote = glyphCell && ni >= 0 ? sx - voiceWidth(toks[ni].text) / 2 : target;
+        for (int k = firstBar + 1; k < prefixEnd; ++k)
+            numberedNote -= drawnPrefixWidth(*gw_, *m_, toks[k], tx());
+        firstBarLeft = L.barLineLeft(slot, sx, barLineWidthPx(toks[firstBar].ch) * tx(), numberedNote,
+            cell.kind == CellKind::LineEnd, m_->u);
     }
     double x = firstBar >= 0 ? firstBarLeft - widthOf(0, firstBar) : target - widthOf(0, prefixEnd);
 
@@ -289,7 +306,14 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             Proc_WX_JSX_Clear();
             const double bw = barLineWidthPx(t.ch) * tx();
             const double left = k == firstBar ? firstBarLeft : x;
-            staffBarline(t.ch, left + bw);
+            const double top = y0_ + 3 * sp_, bottom = y0_ + 7 * sp_;
+            staffBarline(t.ch, left + bw, top, bottom, true);
+            if (marks_) {
+                // Joined to the voice above through the gap over the staff, without repeat dots:
+                // those belong in the staff's spaces.
+                marks_->barLine(t, cell, left, bw, top, bottom,
+                    [&](double from, double to) { staffBarline(t.ch, left + bw, from, to, false); });
+            }
             if (t.ch != QChar(kInvisibleBar))
                 lastBarX_ = left;
             x = left + bw;
@@ -322,40 +346,21 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             dc_->visibility = t.ch == u'\\' ? 0 : t.ch == u'P' ? 1 : 2;
             break;
         case TokenKind::SlurOpen:
-            if (t.ch == u'Z') {
-                firstOpen_ = true;
-                slurs_.clear();
-                secondStart_ = 0;
-                label_.clear();
-                flushSlurs_ = false;
-                slurDir_ = 0;
-            } else if (t.ch == u'Q') {
-                flushSlurs_ = false;
-                // The second connection starts here: its slur takes the notes from here on, not
-                // everything collected since the first connection last started.
-                secondStart_ = slurs_.size();
-                secondOpen_ = true;
-                // Its side follows its own notes' stems, as a first connection's does.
-                slurDir_ = 0;
-            } else {
-                // A tuplet mark without its count: a tuplet start without a number.
-                slurs_.clear();
-                secondStart_ = 0;
-                label_.clear();
-                flushSlurs_ = false;
-            }
+            // "T" or "θ" without its count opens a tuplet without a number: a slur.
+            openConnection(t.ch == u'Z' || t.ch == u'T' ? 0 : 1, QString());
             break;
         case TokenKind::Tuplet:
-            label_ = QString::number(t.number);
-            slurs_.clear();
-            secondStart_ = 0;
-            flushSlurs_ = false;
+            openConnection(t.ch == u'T' ? 0 : 1, QString::number(t.number));
             break;
         case TokenKind::SlurClose:
-            flushSlurs_ = true;
-            closingSecond_ = t.ch == u'R';
-            if (t.ch == u'V')
-                firstOpen_ = false;
+            closing_ |= t.ch == u'V' ? 1 : 2;
+            break;
+        case TokenKind::SlurContinue:
+            continueConnection(t.ch == u'X' ? 0 : 1, x);
+            break;
+        case TokenKind::Section:
+            if (marks_)
+                marks_->sectionMark(t.ch, x);
             break;
         case TokenKind::SmallBefore:
             if (holdsNoteLike(t.text))
@@ -365,8 +370,12 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             if (holdsNoteLike(t.text))
                 WXYY(t.text, x + 2 * hw_, y0_, 2);
             break;
-        case TokenKind::Glyph:
         case TokenKind::SectionLabel:
+            if (!marks_ || marks_->sectionLabelShown())
+                DrawAntiAliasText(*dc_, t.text, x, y0_, 1, 1, m_->font, m_->size, colour_);
+            x += voiceWidth(t.text);
+            break;
+        case TokenKind::Glyph:
             DrawAntiAliasText(*dc_, t.text, x, y0_, 1, 1, m_->font, m_->size, colour_);
             x += voiceWidth(t.text);
             break;
@@ -384,8 +393,6 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             }
             break;
         }
-        case TokenKind::SlurContinue:
-        case TokenKind::Section:
         case TokenKind::Silent:
             break;
         }
@@ -398,18 +405,59 @@ void WuXianPuRenderer::beforeNoteLike()
         ProcWXJsxStr();
 }
 
+// A connection closed by "V" or "R" takes the note after the mark as its last note.
 void WuXianPuRenderer::afterNoteLike()
 {
-    if (!flushSlurs_)
-        return;
-    if (closingSecond_ && secondOpen_) {
-        slurs_.erase(slurs_.begin(), slurs_.begin() + long(std::min(secondStart_, slurs_.size())));
-        secondOpen_ = false;
+    for (int k = 0; k < 2; ++k) {
+        if (closing_ & (1 << k))
+            drawConnection(k);
     }
-    ProcWXLyxStr();
-    slurs_.clear();
-    secondStart_ = 0;
-    label_.clear();
+    closing_ = 0;
+}
+
+void WuXianPuRenderer::openConnection(int k, const QString& label)
+{
+    conn_[k] = Connection { true, slurs_.size(), label, 0 };
+    if (!label.isEmpty())
+        label_ = label;
+    // Its side follows its own notes' stems.
+    slurDir_ = 0;
+}
+
+// "X" or "W": inside an open connection it marks how far the notes reach (a little right of the
+// cursor); without one, the connection comes in from the previous line and its closing part starts
+// at the centre of the note that follows. Only the first such mark of a line starts the part.
+void WuXianPuRenderer::continueConnection(int k, double x)
+{
+    Connection& c = conn_[k];
+    const double one = voiceWidth(QStringLiteral("1"));
+    if (c.open) {
+        c.continuation = x + std::floor(0.3 * one);
+    } else if (c.continuation == 0) {
+        c.continuation = -(x + std::floor(0.5 * one)) - 1;
+        c.from = slurs_.size();
+        slurDir_ = 0;
+    }
+}
+
+// Draws connection k over its notes: a slur or tuplet opened on this line, or the closing part of one
+// that comes in from the previous line (from its "X"/"W" mark, else from the line start).
+void WuXianPuRenderer::drawConnection(int k)
+{
+    Connection& c = conn_[k];
+    const size_t from = std::min(c.from, slurs_.size());
+    const std::vector<SlurEntry> notes(slurs_.begin() + long(from), slurs_.end());
+    if (c.open) {
+        ProcWXLyxStr(notes, c.label);
+        if (c.label == label_)
+            label_.clear();
+    } else if (!notes.empty()) {
+        const double start = c.continuation < 0 ? -c.continuation - 1 : L_->x0;
+        drawSlurPart(notes, start, 3);
+    }
+    // A later closing mark without an opening one takes only the notes after this one.
+    c = Connection {};
+    c.from = slurs_.size();
 }
 
 // How many cells of extension dashes follow the note: its length in quarters beyond the first.
@@ -544,11 +592,10 @@ void WuXianPuRenderer::drawDot(double x)
     FillEllipse(*dc_, (x + 0.5 * glyphWidth(QStringLiteral("s"))) / tx(), y / ty(), d, d, colour_);
 }
 
-// Bar lines across the staff; repeat dots sit in the two middle spaces.
-void WuXianPuRenderer::staffBarline(QChar c, double right)
+// A bar line from `top` to `bottom` whose place ends at `right`. Across the staff, repeat dots sit in
+// its middle spaces; `withDots` off draws the strokes alone (the stretch that joins two voices).
+void WuXianPuRenderer::staffBarline(QChar c, double right, double top, double bottom, bool withDots)
 {
-    const double top = y0_ + 3 * sp_;
-    const double bottom = top + 4 * sp_;
     int dots = 0;
     const char16_t u = c.unicode();
     if (u == u'[' || u == u']' || u == u'?')
@@ -572,7 +619,7 @@ void WuXianPuRenderer::staffBarline(QChar c, double right)
                         spaces4[] = { 0.5, 1.5, 2.5, 3.5 };
     const double* spaces = dots == 2 ? spaces2 : dots == 3 ? spaces3 : spaces4;
     auto dotColumn = [&](double px) {
-        for (int i = 0; i < dots; ++i)
+        for (int i = 0; withDots && i < dots; ++i)
             FillEllipse(*dc_, right / tx() + px, (top + spaces[i] * sp_) / ty() - 1.5, 3, 3, colour_);
     };
     const bool start = u == u'[' || u == kRepeatStart3 || u == kRepeatStart4;
@@ -973,35 +1020,28 @@ double WuXianPuRenderer::WXYY(const QString& graceText, double x, double y, int 
 
 // ------------------------------------------------------------------ slurs and tuplets
 
-void WuXianPuRenderer::ProcWXLyxStr()
+void WuXianPuRenderer::ProcWXLyxStr(const std::vector<SlurEntry>& notes, const QString& label)
 {
-    if (slurs_.size() < 2)
+    if (notes.size() < 2)
         return;
     DrawContext& dc = *dc_;
-    const SlurEntry& f = slurs_.front();
-    const SlurEntry& l = slurs_.back();
+    const SlurEntry& f = notes.front();
+    const SlurEntry& l = notes.back();
     const double x0 = f.x, y0 = f.y, xL = l.x;
     double k = xL == x0 ? 0 : (l.y - y0) / (xL - x0);
     k = std::clamp(k, -kMaxBeamSlope, kMaxBeamSlope);
     auto lineAt = [&](double x) { return y0 + k * (x - x0); };
     double above = 0, below = 0;
-    QString label;
-    for (const SlurEntry& e : slurs_) {
+    for (const SlurEntry& e : notes) {
         above = std::max(above, lineAt(e.x) - e.y);
         below = std::max(below, e.y - lineAt(e.x));
-        if (!e.label.isEmpty())
-            label = e.label;
     }
     const double mid = x0 + (xL - x0) / 2;
     const double saved = dc.penWidth;
     dc.penWidth = 1;
 
     if (label.isEmpty()) {
-        if (stemUp_ == 0 && stemDown_ == 0) {
-            for (const SlurEntry& e : slurs_)
-                (e.step > 6 ? stemDown_ : stemUp_)++;
-        }
-        const bool slurBelow = slurDir_ == 1 || (slurDir_ == 0 && stemDown_ < stemUp_);
+        const bool slurBelow = slurGoesBelow(notes);
         if (slurBelow) {
             // Under the heads, bowing down past the lowest of them.
             DrawBezier(dc, x0 + hw_ / 2, y0 + 3.8 * sp_, mid, y0 + 300 + 3.8 * sp_ + below, xL + hw_ / 2,
@@ -1044,6 +1084,42 @@ void WuXianPuRenderer::ProcWXLyxStr()
         }
     }
     dc.penWidth = saved;
+}
+
+// The side of a slur follows the stems of the group drawn first after it opened; without one yet, the
+// stems its own notes would have.
+bool WuXianPuRenderer::slurGoesBelow(const std::vector<SlurEntry>& notes)
+{
+    if (stemUp_ == 0 && stemDown_ == 0) {
+        for (const SlurEntry& e : notes)
+            (e.step > 6 ? stemDown_ : stemUp_)++;
+    }
+    return slurDir_ == 1 || (slurDir_ == 0 && stemDown_ < stemUp_);
+}
+
+void WuXianPuRenderer::drawSlurPart(const std::vector<SlurEntry>& notes, double edgeX, int kind)
+{
+    if (notes.empty())
+        return;
+    // Far enough from the heads it passes that it reads as one slur leaving the line, not as a tie.
+    constexpr double kClearance = 200;
+    const bool below = slurGoesBelow(notes);
+    const double off = below ? 3.8 * sp_ : 2.8 * sp_;
+    double level = notes.front().y;
+    for (const SlurEntry& e : notes)
+        level = below ? std::max(level, e.y) : std::min(level, e.y);
+    level += below ? off + kClearance : off - kClearance;
+    const SlurEntry& end = kind == 2 ? notes.front() : notes.back();
+    const double noteX = end.x + hw_ / 2, noteY = end.y + off;
+    const double width = std::abs(edgeX - noteX);
+    const double saved = dc_->penWidth;
+    dc_->penWidth = 1;
+    // Leaves the note steeply and runs on at its height to the line's edge, or comes in the same way.
+    if (kind == 2)
+        DrawBezier(*dc_, noteX, noteY, noteX + width / 15, level, edgeX, level, colour_);
+    else
+        DrawBezier(*dc_, edgeX, level, noteX - width / 15, level, noteX, noteY, colour_);
+    dc_->penWidth = saved;
 }
 
 } // namespace tunola

@@ -44,7 +44,8 @@ struct SlurEntry {
 
 class WuXianPuRenderer final : public StaffVoiceRenderer {
 public:
-    void beginRecord(DrawContext& dc, const Record& record, const LineLayout& layout) override;
+    void beginRecord(
+        DrawContext& dc, const Record& record, const LineLayout& layout, LineMarks* marks) override;
     void beginVoice(DrawContext& dc, int voice, double top) override;
     void drawCell(DrawContext& dc, int voice, const Cell& cell, double x, double top) override;
     void endVoice(DrawContext& dc, int voice) override;
@@ -65,8 +66,12 @@ public:
     // Grace notes written in `text` at (x, y): kind 1 before the main note, 2 after it. Returns the
     // width used (0 when the group could not be drawn).
     double WXYY(const QString& text, double x, double y, int kind);
-    // Draws the slur list as a slur, or as a tuplet number with an optional bracket.
-    void ProcWXLyxStr();
+    // Draws the notes of a connection as a slur, or as the tuplet number `label` with an optional
+    // bracket.
+    void ProcWXLyxStr(const std::vector<SlurEntry>& notes, const QString& label);
+    // A slur that crosses the edge of the line, over `notes`: kind 2 (opening part) from the first
+    // note to `edgeX`, kind 3 (closing part) from `edgeX` to the last note.
+    void drawSlurPart(const std::vector<SlurEntry>& notes, double edgeX, int kind);
 
     // ---- voice metrics (twips), valid after beginVoice ----
     double staffSpace() const { return sp_; }
@@ -84,6 +89,7 @@ public:
 private:
     DrawContext* dc_ = nullptr;
     const Record* rec_ = nullptr;
+    LineMarks* marks_ = nullptr;
     const LineLayout* L_ = nullptr;
     std::unique_ptr<GlyphWidths> gw_;
     Colour colour_ = 0;
@@ -99,21 +105,30 @@ private:
     int size_ = 16; // staff-font size in use (reduced while grace notes are drawn)
     int notesSinceBar_ = 0;
     double cellX_ = 0; // slot x of the cell being drawn
-    bool firstOpen_ = false; // a "Z" slur waits for its "V"
     double lastBarX_ = -1;
+
+    // One of the two connections of the voice: the first ("Z" or "T" … "V") and the second ("Q" or
+    // "θ" … "R"). Both collect their notes in the one slur list, each from its own first note.
+    struct Connection {
+        bool open = false; // opened on this line and not closed yet
+        size_t from = 0; // its first note in the slur list
+        QString label; // tuplet count; empty for a slur
+        // Set by "X"/"W". With the connection open: how far its notes reach. Without: where the part
+        // continued from the previous line starts, written as -(x) - 1 so that its sign tells the two
+        // apart. 0: no continuation mark yet.
+        double continuation = 0;
+    };
+    Connection conn_[2];
+    int closing_ = 0; // bit k: connection k was closed and waits for its last note
 
     // ---- per record walk ----
     std::vector<StaffEntry> pending_;
-    std::vector<SlurEntry> slurs_;
+    std::vector<SlurEntry> slurs_; // the notes of the voice, for its slurs and tuplets
     bool beam_ = false;
     int nextCode_ = 0; // the code a "z", "x" or "c" gave the next entry
     int stemUp_ = 0, stemDown_ = 0;
     int slurDir_ = 0; // 0 undecided, 1 below, 2 above
-    bool flushSlurs_ = false;
-    bool closingSecond_ = false; // the pending flush was asked for by "R"
-    bool secondOpen_ = false; // a "Q" connection is open
-    size_t secondStart_ = 0; // its first note in the slur list
-    QString label_;
+    QString label_; // the count of the tuplet being read
     int shift_ = 0; // octave shift of the next digit
     QString accidentals_;
     bool chordOpen_ = false;
@@ -137,9 +152,13 @@ private:
     void drawChord(const QString& inside, double x, const Cell& cell);
     void drawDot(double x);
     double graceWidth(const QString& text);
-    void staffBarline(QChar c, double right);
+    void staffBarline(QChar c, double right, double top, double bottom, bool withDots);
     void drawSingle(const StaffEntry& e);
-    void drawOpeningSlur();
+    void openConnection(int k, const QString& label);
+    void continueConnection(int k, double x);
+    void drawConnection(int k);
+    void drawOpeningSlurs();
+    bool slurGoesBelow(const std::vector<SlurEntry>& notes);
     void drawRest(const StaffEntry& e, bool inGroup);
 };
 

@@ -369,7 +369,7 @@ TEST(Staff, GraceWidthAndFailures)
     LineLayout layout;
     ASSERT_TRUE(buildLineLayout(dc, gw, rec, {}, layout));
     WuXianPuRenderer r;
-    r.beginRecord(dc, rec, layout);
+    r.beginRecord(dc, rec, layout, nullptr);
     r.beginVoice(dc, 0, kTop);
 
     const int small = int(std::lround(16 * 0.6));
@@ -512,7 +512,185 @@ TEST(Staff, AnyNoteTextDrawsWithoutFailing)
             text += alphabet[int(next() % alphabet.size())];
         Drawn d = renderToDrawList(noteRecord(text + "\r\n" + text, "0,,,,,,,,WuXianPu|WuXianPu"));
         // A walk error (a tuplet without a count) may stop the record; nothing else may.
-        if (!d.result.ok)
+        if (!d.result.ok) {
             EXPECT_EQ(d.result.error, walkNoteText(text + "\r\n" + text).error) << text.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// Vertical lines whose x lies near `x` (bar lines and the stretches that join them).
+std::vector<Line> verticalsNear(const Drawn& d, double x, double tolerance = 60)
+{
+    std::vector<Line> out;
+    for (const Line& l : lines(d)) {
+        if (l.x1 == l.x2 && l.y1 != l.y2 && std::abs(l.x1 - x) <= tolerance)
+            out.push_back(l);
+    }
+    return out;
+}
+
+// The x of the first bar line drawn across a staff at `top` (a thin line spanning the five lines).
+double staffBarX(const Drawn& d, double top)
+{
+    for (const Line& l : lines(d, 1)) {
+        if (l.x1 == l.x2 && std::abs(l.y1 - (top + 3 * kSp)) < 0.5 && std::abs(l.y2 - (top + 7 * kSp)) < 0.5)
+            return l.x1;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Staff, BarNumbersAboveTheStaffOncePerBarOfTheRecord)
+{
+    // Alone: every bar after a note is numbered, not the closing bar line of the line.
+    Drawn alone = staff("1 2 /3 4 /5 6 \"");
+    QStringList numbers = alone.lines("DBN");
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(field(numbers[0], 3), 1);
+    EXPECT_EQ(field(numbers[1], 3), 2);
+    EXPECT_EQ(field(numbers[0], 2), 1440); // at the record's top, over the staff
+    const double bar = staffBarX(alone, kTop);
+    ASSERT_GT(bar, 0);
+    EXPECT_NEAR(field(numbers[0], 1), bar, 2 * 15); // centred on its bar line
+
+    // Under a numbered voice that reached two bars, the staff numbers only its third.
+    Drawn below = renderToDrawList(noteRecord("1 2 /3 4 /\r\n1 2 /3 4 /5 6 /7", "0,,,,,,,,|WuXianPu"));
+    QStringList shared = below.lines("DBN");
+    ASSERT_EQ(shared.size(), 2);
+    EXPECT_EQ(field(shared[0], 3), 1);
+    EXPECT_EQ(field(shared[1], 3), 3);
+
+    // A record kept out of bar counting numbers nothing.
+    EXPECT_TRUE(renderToDrawList(noteRecord("1 2 /3 4 /5", "0,0,,,,,,,WuXianPu")).lines("DBN").isEmpty());
+}
+
+TEST(Staff, EndingBracketsOverTheStaff)
+{
+    // "r" opens a bracket with the first label, "y" closes it before the bar line; "t" opens one
+    // that the end of the voice leaves open at the right edge.
+    Drawn d = renderToDrawList(noteRecord("r1 2 3 y/4 5 t6 7", "0,,,1.,,,,,WuXianPu"));
+    bool label = false;
+    for (const QString& l : d.lines("DT"))
+        label |= l.split("<p>").value(1) == "1.";
+    EXPECT_TRUE(label);
+    std::vector<Line> spans;
+    for (const Line& l : lines(d)) {
+        if (l.y1 == l.y2 && l.y1 < kTop + 3 * kSp && l.x2 - l.x1 > 1000)
+            spans.push_back(l);
+    }
+    ASSERT_EQ(spans.size(), 2u); // both brackets run above the top staff line
+    const double bar = staffBarX(d, kTop);
+    EXPECT_NEAR(spans[0].x2, bar, 200); // the first closes at the bar line
+    EXPECT_NEAR(spans[1].x2, 1440 + 9000, 1); // the open one runs to the record's right edge
+    // Hooks hang from both ends of the closed bracket, not over the staff lines.
+    EXPECT_EQ(verticalsNear(d, spans[0].x1, 1).size(), 1u);
+}
+
+TEST(Staff, SlurContinuedFromThePreviousLineDrawsItsClosingPart)
+{
+    ensureNotationFonts();
+    DrawContext probe;
+    const double one = MeasureTextWidth(probe, "LFMFont", 16, "1");
+    struct Case {
+        const char* text;
+        double startFromFirstHead; // -1: from the line start
+    } cases[] = {
+        { "X1 2 V3", std::floor(0.5 * one) }, // from the note its "X" stands before
+        { "1 X2 V3", std::floor(0.5 * one) }, { "1 2 V3", -1 }, // no continuation mark: from the line start
+        { "X1 X2 V3", std::floor(0.5 * one) }, // the first mark counts
+    };
+    for (const Case& c : cases) {
+        Drawn d = staff(c.text);
+        std::vector<Glyph> heads = staffGlyphs(d, "B");
+        ASSERT_EQ(heads.size(), 3u) << c.text;
+        ASSERT_EQ(d.lines("DB").size(), 1u) << c.text;
+        const QString db = d.lines("DB")[0];
+        const int marked = QString(c.text).indexOf('X') / 2;
+        const double expected
+            = c.startFromFirstHead < 0 ? 1440 : heads[marked].x - kDx + c.startFromFirstHead;
+        EXPECT_NEAR(field(db, 1), expected, 1) << c.text;
+        // It ends on the closing note, as a whole slur would.
+        EXPECT_NEAR(field(db, 5), heads[2].x - kDx + kHw / 2, 1) << c.text;
+    }
+    // Opened on the line, the same notes draw a whole slur from the first head.
+    Drawn whole = staff("Z1 2 V3");
+    ASSERT_EQ(whole.lines("DB").size(), 1u);
+    EXPECT_NEAR(field(whole.lines("DB")[0], 1), staffGlyphs(whole, "B")[0].x - kDx + kHw / 2, 1);
+}
+
+TEST(Staff, SlurLeftOpenByOneVoiceIsNotClosedByTheNext)
+{
+    // Each voice draws its own part: an opening part at the end of the first, a closing part from
+    // the line start in the second, never one arc from a note of one voice to the other.
+    Drawn d = renderToDrawList(noteRecord("Z1 2 3\r\n4 5 V6", "0,,,,,,,,WuXianPu|WuXianPu"));
+    ASSERT_EQ(d.result.voices.size(), 2u);
+    const double top2 = d.result.voices[1].top;
+    QStringList arcs = d.lines("DB");
+    ASSERT_EQ(arcs.size(), 2);
+    // The opening part runs to the record's right edge (no bar line), the closing part starts at the
+    // line start (room for the voice bracket) within the second staff.
+    EXPECT_EQ(field(arcs[0], 5), 1440 + 9000);
+    EXPECT_LT(field(arcs[0], 2), top2);
+    EXPECT_EQ(field(arcs[1], 1), 1440 + 130);
+    EXPECT_GT(field(arcs[1], 2), top2);
+}
+
+TEST(Staff, JoinedBarLinesRunIntoAndOutOfTheStaff)
+{
+    DocSettings joined;
+    joined.barLineOne = -1;
+    struct Case {
+        const char* exp;
+        bool staffFirst;
+    } cases[] = {
+        { "0,,,,,,,,|WuXianPu", false },
+        { "0,,,,,,,,WuXianPu|", true },
+    };
+    for (const Case& c : cases) {
+        Drawn d = renderToDrawList(noteRecord("1 2 /3 4 \"\r\n1 2 /3 4 \"", c.exp), {}, joined);
+        ASSERT_EQ(d.result.voices.size(), 2u);
+        const double staffTop = d.result.voices[c.staffFirst ? 0 : 1].top;
+        const double bar = staffBarX(d, staffTop);
+        ASSERT_GT(bar, 0) << c.exp;
+        // A stretch of the bar line fills the gap between the staff and the numbered voice: from the
+        // staff's bottom line down into the voice below, or from the voice above to the top line.
+        const double top2 = d.result.voices[1].top;
+        auto bridges = [&](const Drawn& drawn) {
+            for (const Line& l : verticalsNear(drawn, bar, 1)) {
+                const double lo = std::min(l.y1, l.y2), hi = std::max(l.y1, l.y2);
+                if (c.staffFirst && std::abs(lo - (staffTop + 7 * kSp)) < 1 && hi > top2)
+                    return true;
+                if (!c.staffFirst && std::abs(hi - (staffTop + 3 * kSp)) < 1 && lo < staffTop)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(bridges(d)) << c.exp;
+        // Without the setting nothing crosses the gap.
+        EXPECT_FALSE(bridges(renderToDrawList(noteRecord("1 2 /3 4 \"\r\n1 2 /3 4 \"", c.exp)))) << c.exp;
+    }
+}
+
+TEST(Staff, BarLinesStandAtTheNumberedVoicesX)
+{
+    // Grace notes and accidentals after the bar take other room on the staff and in the numbered
+    // voice; the bar line is placed for both at once.
+    const char* texts[] = { "1 2 /3 4", "1 2 /!z4@5 6", "1 2 /<3 4" };
+    for (const char* staffText : texts) {
+        // A narrow line, so that the bar line stands in the gap rather than at its slot's edge.
+        Drawn d = renderToDrawList(
+            noteRecord(QString("1 2 /3 4\r\n") + staffText, "0,,,,,,,,|WuXianPu", 1440 + 3000));
+        const double staffBar = staffBarX(d, d.result.voices[1].top);
+        ASSERT_GT(staffBar, 0) << staffText;
+        // The numbered "/" is a thin line 2 pixels left of its place's right end, as the staff's.
+        bool found = false;
+        for (const Line& l : lines(d, 1)) {
+            if (l.x1 == l.x2 && l.y2 < d.result.voices[1].top)
+                found |= std::abs(l.x1 - staffBar) < 0.5;
+        }
+        EXPECT_TRUE(found) << staffText;
     }
 }
