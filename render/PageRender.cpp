@@ -5,6 +5,7 @@
 #include "render/MarksRender.h"
 #include "render/Primitives.h"
 #include "render/Replay.h"
+#include "render/RowNumbers.h"
 #include "store/Document.h"
 
 #include <QFontMetricsF>
@@ -145,6 +146,9 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
     marksEnv.startPage = doc.settings().firstPageNumber;
     marksEnv.page = page;
 
+    // Row numbers are a help for editing: on the screen only.
+    const bool showRows = view.showRowNumbers && screen;
+    int row = 1;
     for (size_t i = 0; i < records.size(); ++i) {
         Record& r = records[i];
         const bool barCount = r.bak == QLatin1String("BC");
@@ -176,7 +180,6 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                         for (size_t j = i + 1; j < records.size(); ++j)
                             env.following.push_back(&records[j]);
                         env.staff = view.staffRenderer;
-                        env.showRowNumbers = view.showRowNumbers && screen;
                         env.barNumberBorder = before.border ? 1 : 0;
                         const LineResult line
                             = view.noteRenderer ? view.noteRenderer(dc, rec, env) : LineResult {};
@@ -220,6 +223,13 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                 dirty[i] = true;
                 ++result.laidOut;
             }
+        }
+        // Row numbers count the voices of the page's note records in page order, hidden ones too,
+        // so they are drawn afresh on every redraw and never kept in a draw list.
+        if (r.note && !barCount && showRows) {
+            if (shown)
+                drawRowNumbers(dc, r, row);
+            row += rowCount(r);
         }
         if (dirty[i] && !saveRecord(doc, r)) {
             result.ok = false;

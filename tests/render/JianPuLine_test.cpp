@@ -2,6 +2,8 @@
 
 #include "render/DrawContext.h"
 #include "render/FontMetricTables.h"
+#include "render/Primitives.h"
+#include "render/RowNumbers.h"
 
 #include <QDir>
 #include <algorithm>
@@ -351,4 +353,174 @@ TEST(JianPuLine, JoinedBarLinesBridgeTheVoices)
     EXPECT_EQ(verticals(renderToDrawList(noteRecord(text), {}, joined)), 7);
     // A voice whose bar-line option is "1" stays apart.
     EXPECT_EQ(verticals(renderToDrawList(noteRecord(text, ",,,,,,,|1"), {}, joined)), 5);
+}
+
+namespace {
+
+// The text of a draw-list line (field 1).
+QString textOf(const QString& line) { return line.split("<p>").value(1); }
+
+// The DT lines drawing `text` at font size `size`.
+QStringList textLines(const Drawn& d, const QString& text, double size)
+{
+    QStringList out;
+    for (const QString& l : d.lines("DT")) {
+        if (textOf(l) == text && field(l, 7) == size)
+            out << l;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(JianPuLine, SmallNoteGroupsKeepTheirGapToTheMainNote)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    const double u = metricC(16) * 15;
+    const int small = 11; // two thirds of 16
+    struct Case {
+        const char16_t* text;
+        const char16_t* smallNote;
+        bool before;
+    } cases[] = {
+        { u"!3@2", u"3", true },
+        { u"!z3@2", u"3", true }, // an underlined small note
+        { u"1 !3@<2", u"3", true }, // with the main note's accidental between them
+        { u"2#1$", u"1", false },
+        { u"2#x1x7$ 3", u"1", false },
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const Drawn d = renderToDrawList(noteRecord(text));
+        const QStringList lines = textLines(d, QString::fromUtf16(c.smallNote), small);
+        ASSERT_EQ(lines.size(), 1) << text.toStdString();
+        const double smallX = field(lines[0], 2);
+        const QString mainNote = QStringLiteral("2");
+        const QStringList main = textLines(d, mainNote, 16);
+        ASSERT_FALSE(main.isEmpty()) << text.toStdString();
+        const double mainX = field(main[0], 2);
+        if (c.before) {
+            // The group's last small note ends 0.3 digit before the main note (or its accidental).
+            const double end = smallX + MeasureTextWidth(dc, "LFMFont", small, QString::fromUtf16(c.smallNote));
+            const double accidental = text.contains(u'<') ? MeasureTextWidth(dc, "LFMFont", 16, "<") : 0;
+            EXPECT_NEAR(mainX - accidental - end, 0.3 * u, 1.0) << text.toStdString();
+        } else {
+            // The group starts half a digit after the main note's glyph.
+            const double noteEnd = mainX + MeasureTextWidth(dc, "LFMFont", 16, mainNote);
+            EXPECT_NEAR(smallX - noteEnd, 0.5 * u, 1.0) << text.toStdString();
+        }
+    }
+    // The gap is reserved room: a bar line before a group stays clear of it, and a group after a
+    // note keeps off the next note.
+    const Drawn barred = renderToDrawList(noteRecord("1 /!3@2"));
+    double barRight = 0;
+    for (const QString& l : barred.lines("DL")) {
+        if (field(l, 1) == field(l, 3))
+            barRight = std::max(barRight, field(l, 1) + 15);
+    }
+    ASSERT_GT(barRight, 0);
+    EXPECT_LT(barRight, field(textLines(barred, "3", small).value(0), 2));
+    const Drawn crowded = renderToDrawList(noteRecord("2#x1x7$3"));
+    const double sevenEnd = field(textLines(crowded, "7", small).value(0), 2)
+        + MeasureTextWidth(dc, "LFMFont", small, "7");
+    EXPECT_LE(sevenEnd, field(textLines(crowded, "3", 16).value(0), 2));
+}
+
+// Octave dots are filled circles, or with "PPType" off the dot glyph "%" of the note font, for
+// single notes, chord notes and small notes alike, and in the same places.
+TEST(JianPuLine, OctaveDotsInBothFormsOnNotesChordsAndSmallNotes)
+{
+    struct Case {
+        const char16_t* text;
+        int dots;
+    } cases[] = {
+        { u"81 (2", 3 },
+        { u"q8135w", 1 }, // on the chord's lowest note
+        { u"q*1(35w", 3 },
+        { u"qz*5α1wqz35w", 1 },
+        { u"!8z3@2", 1 }, // a small note
+        { u"2#x1x*7$", 1 },
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        DocSettings circles, glyphs;
+        circles.ppType = 1;
+        glyphs.ppType = 0;
+        const Drawn round = renderToDrawList(noteRecord(text), {}, circles);
+        const Drawn drawn = renderToDrawList(noteRecord(text), {}, glyphs);
+        const QStringList filled = round.lines("FE");
+        QStringList percent;
+        for (const QString& l : drawn.lines("DT")) {
+            if (textOf(l) == "%")
+                percent << l;
+        }
+        EXPECT_EQ(filled.size(), c.dots) << text.toStdString();
+        EXPECT_TRUE(drawn.lines("FE").isEmpty()) << text.toStdString();
+        ASSERT_EQ(percent.size(), c.dots) << text.toStdString();
+        EXPECT_TRUE(textLines(round, "%", 16).isEmpty()) << text.toStdString();
+        // The glyph's dot lies 1.5 A of its size below its text box top: drawn there, it covers
+        // the circle.
+        for (int i = 0; i < c.dots; ++i) {
+            const double size = field(percent[i], 7);
+            EXPECT_NEAR(field(percent[i], 2), field(filled[i], 1) * 15, 0.5) << text.toStdString();
+            EXPECT_NEAR(field(percent[i], 3), (field(filled[i], 2) - 1.5 * metricA(int(size))) * 15, 0.5)
+                << text.toStdString();
+        }
+    }
+}
+
+// A voice shown with rotated glyphs keeps the layout of a numbered voice; every glyph of the notation
+// is turned about the middle of its own ink, while lines, dots and the small notes' connecting sign
+// keep the line's direction.
+TEST(JianPuLine, RotatedGlyphVoiceTurnsEveryGlyphInPlace)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    const QString text = QString::fromUtf16(u"<4 z5;z6 \u00C0f\u00C11 !3@2 q13w 2#1$ `5 /\u250C/");
+    const Drawn upright = renderToDrawList(noteRecord(text));
+    const Drawn turned = renderToDrawList(noteRecord(text, "0,,,,,,,,ShuJianPu"));
+    EXPECT_EQ(turned.lines("DL"), upright.lines("DL"));
+    EXPECT_EQ(turned.lines("FE"), upright.lines("FE"));
+    const QStringList a = upright.lines("DT"), b = turned.lines("DT");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 14);
+    for (int i = 0; i < a.size(); ++i) {
+        const QStringList fa = a[i].split("<p>"), fb = b[i].split("<p>");
+        EXPECT_EQ(fa.mid(0, 10), fb.mid(0, 10)) << b[i].toStdString(); // same text, place, font
+        EXPECT_EQ(field(a[i], 10), 0);
+        if (fb.value(6) == "LFSS2") {
+            EXPECT_EQ(field(b[i], 10), 0) << "the connecting sign runs along the line";
+            continue;
+        }
+        EXPECT_EQ(field(b[i], 10), 1) << b[i].toStdString();
+        // The turning point lies within the glyph's text box (relative to the record centre, which
+        // is the origin here); some glyphs (the dot ";") reach a little past their advance.
+        const double size = field(b[i], 7), sy = field(b[i], 5);
+        const QSizeF box = measureTextPixels(dc, fb.value(1), fb.value(6), size);
+        const double left = field(b[i], 2) / 15 - 0.38 * metricC(int(size));
+        EXPECT_GT(field(b[i], 11), left) << b[i].toStdString();
+        EXPECT_LT(field(b[i], 11), left + box.width() + metricC(int(size)) / 2) << b[i].toStdString();
+        EXPECT_GT(field(b[i], 12), field(b[i], 3) / 15) << b[i].toStdString();
+        EXPECT_LT(field(b[i], 12), field(b[i], 3) / 15 + box.height() * sy) << b[i].toStdString();
+    }
+    // A digit turns about the middle of its ink, between the tables' top and bottom.
+    const QStringList four = textLines(turned, "4", 16);
+    ASSERT_EQ(four.size(), 1);
+    EXPECT_NEAR(field(four[0], 12), 1440 / 15.0 + (metricA(16) + metricB(16)) / 2, 2.0);
+    EXPECT_NEAR(field(four[0], 11), field(four[0], 2) / 15 + metricC(16) / 2, 1.0);
+}
+
+// Row numbers are drawn by the page renderer beside the voices, at the tops the line renderer uses.
+TEST(JianPuLine, VoiceTopsAreThoseOfTheLaidOutVoices)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    const Record rec = noteRecord("1 2\r\n3 4\r\nq13w\r\n5", "0,,,,16|24|12,5|0|10|3");
+    const Drawn d = renderToDrawList(rec);
+    const std::vector<double> tops = voiceTops(dc, rec);
+    ASSERT_EQ(tops.size(), d.result.voices.size());
+    for (size_t v = 0; v < tops.size(); ++v)
+        EXPECT_DOUBLE_EQ(tops[v], d.result.voices[v].top) << v;
+    EXPECT_EQ(rowCount(rec), 4);
 }

@@ -256,6 +256,95 @@ namespace {
         EXPECT_EQ(lines[0][0], QStringLiteral("DT"));
     }
 
+    // Collects the texts drawn on the screen.
+    struct TextSpy final : Canvas {
+        struct Text {
+            QString text;
+            double y;
+            Colour colour;
+        };
+        std::vector<Text> texts;
+        void drawLine(DrawContext&, double, double, double, double, Colour) override { }
+        void flatNoteLinkLine(DrawContext&, double, double, double, int, Colour) override { }
+        void drawBezier(DrawContext&, double, double, double, double, double, double, Colour) override { }
+        void drawBezier2(DrawContext&, double, double, double, double, double, double, Colour) override { }
+        void drawText(DrawContext&, const QString& t, double, double y, double, double, const QString&, double,
+            Colour colour) override
+        {
+            texts.push_back({ t, y, colour });
+        }
+        void fillEllipse(DrawContext&, double, double, double, double, Colour) override { }
+        void fillRectangle(DrawContext&, double, double, double, double, Colour) override { }
+        void drawBarNumber(DrawContext&, double, double, int, int, const QString&, double, Colour) override { }
+        void drawPicture(DrawContext&, const QString&, int, int, int, int) override { }
+        void drawRectangle(DrawContext&, double, double, double, double, Colour, bool) override { }
+
+        // The red texts, top to bottom.
+        QStringList rowNumbers() const
+        {
+            std::vector<Text> red;
+            for (const Text& t : texts) {
+                if (t.colour == 0x0000FF)
+                    red.push_back(t);
+            }
+            std::stable_sort(red.begin(), red.end(), [](const Text& a, const Text& b) { return a.y < b.y; });
+            QStringList out;
+            for (const Text& t : red)
+                out << t.text;
+            return out;
+        }
+    };
+
+    // Row numbers count the voices of the page's note records in page order. They are drawn on
+    // every redraw and never stored, so a record whose neighbours move is numbered anew from its
+    // unchanged draw list.
+    TEST(PageRender, RowNumbersFollowThePageOrderAndAreNeverStored)
+    {
+        PageDocument d;
+        const int two = d.addNote(0, 1000, QStringLiteral("1 2\r\n3 4"));
+        const int one = d.addNote(0, 3000, QStringLiteral("5 6"));
+        DrawContext dc;
+        TextSpy spy;
+        dc.setScreen(&spy);
+        PageView view;
+        view.showRowNumbers = true;
+        PageResult r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.laidOut, 2);
+        EXPECT_EQ(spy.rowNumbers(), QStringList({ "1", "2", "3" }));
+        for (int bh : { two, one }) {
+            const QString draw = d.record(bh).draw;
+            EXPECT_FALSE(draw.isEmpty());
+            for (const QStringList& l : linesWithOpcode(draw, QStringLiteral("DT")))
+                EXPECT_NE(l.value(9), QStringLiteral("255")) << "row number recorded: " << l.join('|').toStdString();
+        }
+
+        // The one-voice record moves above the other; the other keeps its draw list.
+        clsDB& db = d.doc->tempdata();
+        ASSERT_TRUE(db.select(Selection::byBh(one)) && !db.isEOF());
+        db.setField(QStringLiteral("y"), 300.0f);
+        db.setField(QStringLiteral("h"), 700.0f);
+        db.setField(QStringLiteral("draw"), QString());
+        ASSERT_TRUE(db.Update());
+        spy.texts.clear();
+        r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.replayed, 1);
+        EXPECT_EQ(spy.rowNumbers(), QStringList({ "1", "2", "3" }));
+        EXPECT_EQ(spy.texts.front().text, QStringLiteral("5")) << "the moved record is now first";
+
+        // Off, or on another target than the screen: none.
+        spy.texts.clear();
+        view.showRowNumbers = false;
+        printdata(*d.doc, dc, view);
+        EXPECT_TRUE(spy.rowNumbers().isEmpty());
+        spy.texts.clear();
+        view.showRowNumbers = true;
+        dc.setMetafile(&spy);
+        dc.setTarget(DrawTarget::Metafile);
+        printdata(*d.doc, dc, view);
+        EXPECT_FALSE(spy.texts.empty());
+        EXPECT_TRUE(spy.rowNumbers().isEmpty());
+    }
+
     TEST(PageRender, EvenOddPageMirrorsTheMargins)
     {
         DocSettings s;
