@@ -601,6 +601,7 @@ TEST(Staff, SlurContinuedFromThePreviousLineDrawsItsClosingPart)
         { "X1 2 V3", std::floor(0.5 * one) }, // from the note its "X" stands before
         { "1 X2 V3", std::floor(0.5 * one) }, { "1 2 V3", -1 }, // no continuation mark: from the line start
         { "X1 X2 V3", std::floor(0.5 * one) }, // the first mark counts
+        { "W1 2 R3", std::floor(0.5 * one) }, // the second connection alike
     };
     for (const Case& c : cases) {
         Drawn d = staff(c.text);
@@ -608,7 +609,7 @@ TEST(Staff, SlurContinuedFromThePreviousLineDrawsItsClosingPart)
         ASSERT_EQ(heads.size(), 3u) << c.text;
         ASSERT_EQ(d.lines("DB").size(), 1u) << c.text;
         const QString db = d.lines("DB")[0];
-        const int marked = QString(c.text).indexOf('X') / 2;
+        const int marked = std::max(QString(c.text).indexOf('X'), QString(c.text).indexOf('W')) / 2;
         const double expected
             = c.startFromFirstHead < 0 ? 1440 : heads[marked].x - kDx + c.startFromFirstHead;
         EXPECT_NEAR(field(db, 1), expected, 1) << c.text;
