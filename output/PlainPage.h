@@ -5,9 +5,9 @@ namespace tunola {
 class DrawContext;
 class Document;
 
-// Draws one page of a document for the command line exports through the page renderer
-// (`printdata`): records in top-to-bottom order, replayed from their draw lists or laid out, with
-// the results stored in the working copy.
-void drawPagePlain(DrawContext& dc, Document& doc, int page);
+// Draws one page of a document for the exports through the page renderer (`printdata`): records
+// in top-to-bottom order, replayed from their draw lists or laid out. The layout is stored in the
+// working copy unless `keepDrawLists` is off (a document that is thrown away after the export).
+void drawPagePlain(DrawContext& dc, Document& doc, int page, bool keepDrawLists = true);
 
 } // namespace tunola

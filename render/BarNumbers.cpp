@@ -58,9 +58,12 @@ bool CountBar(Document& doc)
     bool ok = true;
     for (int p = 0; p < pages; ++p) {
         // The border flag survives a recount: it is a per-document style kept in the old record.
-        const bool border = doc.GetCurBars(p).border;
-        if (db.select(Selection::barCountOnPage(p)))
+        bool border = false;
+        if (db.select(Selection::barCountOnPage(p))) {
+            if (!db.isEOF())
+                border = Document::readBarCount(db.fieldText(QStringLiteral("datap"))).border;
             ok = db.deleteSelected() && ok;
+        }
         ok = doc.UpdatePageBar(p, GetPageBar(doc, p), border) && ok;
     }
     return tx.commit() && ok;

@@ -191,7 +191,7 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                             for (size_t j = i + 1; j < records.size(); ++j) {
                                 if (records[j].bh == bh && !records[j].draw.isEmpty()) {
                                     records[j].draw.clear();
-                                    dirty[j] = true;
+                                    dirty[j] = view.keepDrawLists;
                                 }
                             }
                         }
@@ -215,12 +215,17 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                     dc.centreX = (r.x + r.w) / 2 / dc.twipsPerPixelX;
                     dc.centreY = (r.y + r.h) / 2 / dc.twipsPerPixelY;
                 }
-                dc.startRecording();
-                layOut(r);
-                const QString drawn = dc.stopRecording();
-                if (!drawn.isEmpty())
-                    r.draw = drawn;
-                dirty[i] = true;
+                if (view.keepDrawLists) {
+                    dc.startRecording();
+                    layOut(r);
+                    const QString drawn = dc.stopRecording();
+                    if (!drawn.isEmpty())
+                        r.draw = drawn;
+                    dirty[i] = true;
+                } else {
+                    dc.setRecording(false);
+                    layOut(r);
+                }
                 ++result.laidOut;
             }
         }

@@ -53,6 +53,9 @@ struct PageView {
     double gridX = 200, gridY = 200; // grid spacing, twips
     bool showRowNumbers = false; // View "ShowRowNum"
     QString programFolder; // picture folders
+    // Whether laid-out records keep their draw lists and new boxes in the working copy. An export
+    // from a document that is thrown away afterwards has no use for them and skips the writes.
+    bool keepDrawLists = true;
     // The surface itself, for what is never recorded nor exported: clearing, grid and frame. Null
     // for exports and for views that paint their own background.
     QPainter* direct = nullptr;

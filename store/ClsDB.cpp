@@ -127,6 +127,9 @@ struct clsDB::Impl {
     QHash<QString, std::shared_ptr<Statement>> statements;
     QHash<int, QStringList> columns; // per Table
     QHash<QString, int> columnIndex; // lower-case name -> index, for the cursor's table
+    // Insert and update texts by table and set of columns written: records are written by the
+    // thousand with the same few sets, and building the text each time cost more than the write.
+    QHash<std::pair<int, quint64>, QString> insertSql, updateSql;
 };
 
 clsDB::clsDB()
@@ -160,6 +163,8 @@ void clsDB::close()
     clearCursor();
     m_impl->statements.clear(); // finalize before closing
     m_impl->columns.clear();
+    m_impl->insertSql.clear(); // another file may have other columns
+    m_impl->updateSql.clear();
     m_impl->columnIndex.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -528,11 +533,22 @@ bool clsDB::Update()
     const auto quoted = [](QString c) { return u'"' + c.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     QList<int> idx = m_pending.keys();
     std::sort(idx.begin(), idx.end());
+    // The set of columns written, as the key of the statement text; tables are far narrower than
+    // 64 columns, a wider set is simply not kept.
+    quint64 mask = 0;
+    bool keyed = true;
+    for (int i : idx) {
+        if (i < 0 || i >= 64)
+            keyed = false;
+        else
+            mask |= quint64(1) << i;
+    }
+    const std::pair<int, quint64> key(static_cast<int>(m_table), mask);
     if (m_adding) {
-        QString sql;
-        if (idx.isEmpty()) {
+        QString sql = keyed ? m_impl->insertSql.value(key) : QString();
+        if (sql.isEmpty() && idx.isEmpty()) {
             sql = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table);
-        } else {
+        } else if (sql.isEmpty()) {
             QStringList names, marks;
             for (int k = 0; k < idx.size(); ++k) {
                 names << quoted(cols[idx[k]]);
@@ -541,6 +557,8 @@ bool clsDB::Update()
             sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                       .arg(table, names.join(u','), marks.join(u','));
         }
+        if (keyed)
+            m_impl->insertSql.insert(key, sql);
         Statement* st = prepare(sql);
         if (!st)
             return false;
@@ -565,12 +583,18 @@ bool clsDB::Update()
         return false;
     if (idx.isEmpty())
         return true;
-    QStringList sets;
-    for (int k = 0; k < idx.size(); ++k)
-        sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[idx[k]])).arg(k + 1);
-    Statement* st = prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?%3")
-                                .arg(table, sets.join(u','))
-                                .arg(idx.size() + 1));
+    QString sql = keyed ? m_impl->updateSql.value(key) : QString();
+    if (sql.isEmpty()) {
+        QStringList sets;
+        for (int k = 0; k < idx.size(); ++k)
+            sets << QStringLiteral("%1 = ?%2").arg(quoted(cols[idx[k]])).arg(k + 1);
+        sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?%3")
+                  .arg(table, sets.join(u','))
+                  .arg(idx.size() + 1);
+        if (keyed)
+            m_impl->updateSql.insert(key, sql);
+    }
+    Statement* st = prepare(sql);
     if (!st)
         return false;
     for (int k = 0; k < idx.size(); ++k)

@@ -40,9 +40,13 @@ namespace {
         return StoreResult::success();
     }
 
+    // The command line's document is a scratch copy thrown away after the export: nothing that is
+    // laid out needs to be kept in it.
+    constexpr bool kKeepDrawLists = false;
+
     PageDrawer pageDrawer(Document& doc, int page)
     {
-        return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page); };
+        return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page, kKeepDrawLists); };
     }
 
 } // namespace
@@ -93,7 +97,7 @@ StoreResult exportPdf(Document& doc, const ExportOptions& options, const QString
     loadProgramFonts();
     DrawContext dc;
     const bool ok = savePdf(path, dc, pageSize(doc), doc.pageCount(),
-        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page); });
+        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, kKeepDrawLists); });
     if (!ok)
         return StoreResult::failure(QStringLiteral("cannot write ") + path);
     return StoreResult::success();

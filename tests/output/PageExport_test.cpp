@@ -3,8 +3,11 @@
 #include "tests/render/DrawTestSupport.h"
 #include "tests/render/SamplePage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -121,4 +124,55 @@ TEST(SavePdf, OnePdfPagePerScorePage)
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 3);
     // Texts go in as text with the font embedded (a glyph stored once), not as outlines.
     EXPECT_TRUE(pdf.contains("/FontFile2"));
+}
+
+// What a PDF page shows is the page's picture: texts held back and drawn a font at a time, shapes
+// mapped into the writer's transform, all land where the picture has them, on every page.
+TEST(SavePdf, PagesShowWhatThePictureShows)
+{
+    const QString raster = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (raster.isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    DrawContext dc;
+    const QString file = dir.filePath(QStringLiteral("score.pdf"));
+    auto sample = tunola::test::samplePage();
+    ASSERT_TRUE(
+        savePdf(file, dc, kPage, 2, [&](DrawContext& dc, int) { tunola::test::drawSample(dc, sample); }));
+    DrawContext pictureDc;
+    const QImage picture
+        = renderPageImage(pictureDc, kPage, sampleDrawer()).convertToFormat(QImage::Format_Grayscale8);
+    for (int page : { 1, 2 }) {
+        const QString stem = dir.filePath(QStringLiteral("page%1").arg(page));
+        QProcess p;
+        p.start(raster,
+            { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), QString::number(page),
+                QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                QStringLiteral("-gray"), QStringLiteral("-png"), file, stem });
+        ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << page;
+        const QImage shown = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(shown.size(), picture.size()) << page;
+        // Edges are smoothed differently: ink counts as misplaced when the other image has none
+        // within a pixel of it.
+        auto inkNear = [](const QImage& img, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    if (px >= 0 && py >= 0 && px < img.width() && py < img.height()
+                        && img.constScanLine(py)[px] < 192)
+                        return true;
+                }
+            return false;
+        };
+        int ink = 0, misplaced = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool a = picture.constScanLine(y)[x] < 96, b = shown.constScanLine(y)[x] < 96;
+                ink += a;
+                misplaced += (a && !inkNear(shown, x, y)) || (b && !inkNear(picture, x, y));
+            }
+        }
+        ASSERT_GT(ink, 500);
+        EXPECT_LT(misplaced, ink / 200) << "page " << page << ": " << misplaced << " of " << ink;
+    }
 }

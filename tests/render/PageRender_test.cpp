@@ -46,16 +46,13 @@ namespace {
             const char* exp;
             int bars;
         } cases[] = {
-            { u"1 2 3 4/5 6 7 1/", "0,", 2 },
-            { u"1 2/3 4", "0,", 1 }, // the open bar does not count
+            { u"1 2 3 4/5 6 7 1/", "0,", 2 }, { u"1 2/3 4", "0,", 1 }, // the open bar does not count
             { u"1//2/", "0,", 2 }, // a bar line right after another counts nothing
-            { u"/1/", "0,", 1 },
-            { u"1/2/3/\r\n1/", "0,", 3 }, // parallel voices count once
+            { u"/1/", "0,", 1 }, { u"1/2/3/\r\n1/", "0,", 3 }, // parallel voices count once
             { u"1\r\n/2/", "0,", 2 }, // the note seen on the line above closes this line's first bar
             { u"1 2/3 4\"", "", 2 }, // final bar line; empty exp reads as "0,"
             { u"1€2€", "0,", 2 }, // the invisible bar line counts
-            { u"1 2/3 4/", "0,0", 0 },
-            { u"", "0,", 0 },
+            { u"1 2/3 4/", "0,0", 0 }, { u"", "0,", 0 },
             { u"1\u00C01/2/\u00C1 2", "0,", 0 }, // a sign above the note is not notation
         };
         for (const Case& c : cases)
@@ -135,6 +132,29 @@ namespace {
         EXPECT_EQ(r.laidOut, 0);
         EXPECT_EQ(r.replayed, 2);
         EXPECT_EQ(spy.calls, 1);
+    }
+
+    // An export from a scratch copy draws the same but leaves the copy as it was: nothing to write.
+    TEST(PageRender, ThrowawayExportLaysOutEveryTimeAndStoresNothing)
+    {
+        PageDocument d;
+        const int note = d.addNote(0, 1000, kTwoBars);
+        const int title = d.add(LayerTitle, 0, 1000, 300, 5000, 600, QStringLiteral("Title"));
+        NoteSpy spy;
+        DrawContext dc;
+        PageView view = viewOf(0, spy);
+        view.keepDrawLists = false;
+        for (int pass = 1; pass <= 2; ++pass) {
+            const PageResult r = printdata(*d.doc, dc, view);
+            EXPECT_EQ(r.laidOut, 2) << pass;
+            EXPECT_EQ(r.replayed, 0) << pass;
+            EXPECT_EQ(spy.calls, pass);
+        }
+        EXPECT_TRUE(d.record(note).draw.isEmpty());
+        EXPECT_TRUE(d.record(title).draw.isEmpty());
+        EXPECT_FLOAT_EQ(d.record(note).h, 1400) << "the stored box is untouched";
+        EXPECT_FALSE(dc.recording());
+        EXPECT_EQ(d.doc->GetCurBars(1).barsBefore, 2) << "bar counts are still kept for the pages after";
     }
 
     TEST(PageRender, HiddenLayerDrawsNothingOfIt)
