@@ -582,14 +582,15 @@ constexpr double kInkGapPx = 1;
             }
             if (c != u'l' && c != QChar(kHiddenNote))
                 glyph(QString(c), nx, glyphTop, size, scaleY);
-            // Octave dots of a chord note hug its own (possibly squeezed) glyph.
+            // Octave dots of a chord note hug its own (possibly squeezed) glyph; they keep the
+            // voice's dot size, also in glyph form.
             const double left = dc.pxX(nx) + (metricC(size) - dotPx) / 2;
             double dy = dc.pxY(glyphTop) + aPx - 1 - dotPx;
             for (int i = 0; i < above; ++i, dy -= dotPx + set().ppSpa * s())
-                octaveDot(left, dy, dotPx, size);
+                octaveDot(left, dy, dotPx, m->size);
             dy = dc.pxY(glyphTop) + bPx + 1;
             for (int i = 0; i < below; ++i, dy += dotPx + set().ppSpa * s())
-                octaveDot(left, dy, dotPx, size);
+                octaveDot(left, dy, dotPx, m->size);
             y -= step + above * dotRoom;
             above = below = 0;
         }

@@ -402,7 +402,8 @@ TEST(JianPuLine, SmallNoteGroupsKeepTheirGapToTheMainNote)
         const double mainX = field(main[0], 2);
         if (c.before) {
             // The group's last small note ends 0.3 digit before the main note (or its accidental).
-            const double end = smallX + MeasureTextWidth(dc, "LFMFont", small, QString::fromUtf16(c.smallNote));
+            const double end
+                = smallX + MeasureTextWidth(dc, "LFMFont", small, QString::fromUtf16(c.smallNote));
             const double accidental = text.contains(u'<') ? MeasureTextWidth(dc, "LFMFont", 16, "<") : 0;
             EXPECT_NEAR(mainX - accidental - end, 0.3 * u, 1.0) << text.toStdString();
         } else {
@@ -422,8 +423,8 @@ TEST(JianPuLine, SmallNoteGroupsKeepTheirGapToTheMainNote)
     ASSERT_GT(barRight, 0);
     EXPECT_LT(barRight, field(textLines(barred, "3", small).value(0), 2));
     const Drawn crowded = renderToDrawList(noteRecord("2#x1x7$3"));
-    const double sevenEnd = field(textLines(crowded, "7", small).value(0), 2)
-        + MeasureTextWidth(dc, "LFMFont", small, "7");
+    const double sevenEnd
+        = field(textLines(crowded, "7", small).value(0), 2) + MeasureTextWidth(dc, "LFMFont", small, "7");
     EXPECT_LE(sevenEnd, field(textLines(crowded, "3", 16).value(0), 2));
 }
 
@@ -442,32 +443,35 @@ TEST(JianPuLine, OctaveDotsInBothFormsOnNotesChordsAndSmallNotes)
         { u"!8z3@2", 1 }, // a small note
         { u"2#x1x*7$", 1 },
     };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        DocSettings circles, glyphs;
-        circles.ppType = 1;
-        glyphs.ppType = 0;
-        const Drawn round = renderToDrawList(noteRecord(text), {}, circles);
-        const Drawn drawn = renderToDrawList(noteRecord(text), {}, glyphs);
-        const QStringList filled = round.lines("FE");
-        QStringList percent;
-        for (const QString& l : drawn.lines("DT")) {
-            if (textOf(l) == "%")
-                percent << l;
+    // Chords squeezed to half height, and chords at full height in font size 12.
+    for (const Case& c : cases)
+        for (double chordSetting : { 0.5, 11.2 }) {
+            const QString text = QString::fromUtf16(c.text);
+            DocSettings circles, glyphs;
+            circles.ppType = 1;
+            glyphs.ppType = 0;
+            circles.chordSetting = glyphs.chordSetting = chordSetting;
+            const Drawn round = renderToDrawList(noteRecord(text), {}, circles);
+            const Drawn drawn = renderToDrawList(noteRecord(text), {}, glyphs);
+            const QStringList filled = round.lines("FE");
+            QStringList percent;
+            for (const QString& l : drawn.lines("DT")) {
+                if (textOf(l) == "%")
+                    percent << l;
+            }
+            EXPECT_EQ(filled.size(), c.dots) << text.toStdString();
+            EXPECT_TRUE(drawn.lines("FE").isEmpty()) << text.toStdString();
+            ASSERT_EQ(percent.size(), c.dots) << text.toStdString();
+            EXPECT_TRUE(textLines(round, "%", 16).isEmpty()) << text.toStdString();
+            // The glyph's dot lies 1.5 A of its size below its text box top: drawn there, it covers
+            // the circle.
+            for (int i = 0; i < c.dots; ++i) {
+                const double size = field(percent[i], 7);
+                EXPECT_NEAR(field(percent[i], 2), field(filled[i], 1) * 15, 0.5) << text.toStdString();
+                EXPECT_NEAR(field(percent[i], 3), (field(filled[i], 2) - 1.5 * metricA(int(size))) * 15, 0.5)
+                    << text.toStdString();
+            }
         }
-        EXPECT_EQ(filled.size(), c.dots) << text.toStdString();
-        EXPECT_TRUE(drawn.lines("FE").isEmpty()) << text.toStdString();
-        ASSERT_EQ(percent.size(), c.dots) << text.toStdString();
-        EXPECT_TRUE(textLines(round, "%", 16).isEmpty()) << text.toStdString();
-        // The glyph's dot lies 1.5 A of its size below its text box top: drawn there, it covers
-        // the circle.
-        for (int i = 0; i < c.dots; ++i) {
-            const double size = field(percent[i], 7);
-            EXPECT_NEAR(field(percent[i], 2), field(filled[i], 1) * 15, 0.5) << text.toStdString();
-            EXPECT_NEAR(field(percent[i], 3), (field(filled[i], 2) - 1.5 * metricA(int(size))) * 15, 0.5)
-                << text.toStdString();
-        }
-    }
 }
 
 // A voice shown with rotated glyphs keeps the layout of a numbered voice; every glyph of the notation
