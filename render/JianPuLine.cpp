@@ -42,6 +42,7 @@ constexpr double kInkGapPx = 1;
         double startX = 0;
         double endX = -1; // marked by a second "t"
         QString param; // label parameter text for DrawSectionLine
+        double top = 0; // where the bracket is drawn from: the voice top, higher over a staff
     };
 
     // Lyric widths come from the lyric records under the first voice; `cleared` collects the records
@@ -176,7 +177,7 @@ constexpr double kInkGapPx = 1;
         bool sectionLabelShown() const override { return !(section.open && !section.param.isEmpty()); }
         void closeConnection(int k, double endX);
         void drawOpenParts();
-        void sectionMark(QChar c, double x) override;
+        void sectionMark(QChar c, double x, double bracketTop) override;
         void ShowLineTitle(const QString& title, int voiceNumber);
         void printline(double firstTop, double lastBottom);
         void endRun() { runOpen = false; }
@@ -438,7 +439,7 @@ constexpr double kInkGapPx = 1;
                 break;
             }
             case TokenKind::Section:
-                sectionMark(t.ch, x);
+                sectionMark(t.ch, x, top);
                 break;
             case TokenKind::SmallBefore:
             case TokenKind::SmallAfter:
@@ -793,12 +794,12 @@ constexpr double kInkGapPx = 1;
             c = Connection {};
         }
         if (section.open) {
-            DrawSectionLine(dc, section.startX, top, rec.w, m->textHeight, 2, section.param);
+            DrawSectionLine(dc, section.startX, section.top, rec.w, m->textHeight, 2, section.param);
             section = SectionBracket {};
         }
     }
 
-    void LineRenderer::sectionMark(QChar c, double x)
+    void LineRenderer::sectionMark(QChar c, double x, double bracketTop)
     {
         auto label = [&]() {
             const QStringList& labels = L.exp.sectionLabels;
@@ -806,19 +807,20 @@ constexpr double kInkGapPx = 1;
         };
         if (c == u't') {
             if (!section.open) {
-                section = SectionBracket { true, x, -1, QString() };
+                section = SectionBracket { true, x, -1, QString(), bracketTop };
             } else {
                 section.endX = x;
             }
         } else if (c == u'r') {
             if (section.open && section.endX >= 0)
-                DrawSectionLine(dc, section.startX, top, section.endX, m->textHeight, 2, section.param);
-            section = SectionBracket { true, x, -1, label() };
+                DrawSectionLine(
+                    dc, section.startX, section.top, section.endX, m->textHeight, 2, section.param);
+            section = SectionBracket { true, x, -1, label(), bracketTop };
         } else if (c == u'y') {
             if (section.open)
-                DrawSectionLine(dc, section.startX, top, x, m->textHeight, 1, section.param);
+                DrawSectionLine(dc, section.startX, section.top, x, m->textHeight, 1, section.param);
             else
-                DrawSectionLine(dc, L.x0, top, x, m->textHeight, 3, QString());
+                DrawSectionLine(dc, L.x0, bracketTop, x, m->textHeight, 3, QString());
             section = SectionBracket {};
         }
     }

@@ -25,8 +25,9 @@ public:
     virtual void barLine(const Token& bar, const Cell& cell, double left, double width, double top,
         double bottom, const std::function<void(double from, double to)>& bridge)
         = 0;
-    // "t", "r" or "y" at `x`: starts, marks the end of or closes the voice's section bracket.
-    virtual void sectionMark(QChar c, double x) = 0;
+    // "t", "r" or "y" at `x`: starts, marks the end of or closes the voice's section bracket, whose
+    // line hangs from `bracketTop`.
+    virtual void sectionMark(QChar c, double x, double bracketTop) = 0;
     // Whether a section label glyph (the grave accent, "~") prints: an open bracket that carries a
     // label of its own shows that label instead.
     virtual bool sectionLabelShown() const = 0;

@@ -144,11 +144,54 @@ void WuXianPuRenderer::beginVoice(DrawContext& dc, int voice, double top)
     closing_ = 0;
     label_.clear();
     slurDir_ = 0;
+    bracketTop_ = sectionBracketTop();
 
     dc.penWidth = 1;
     double x0 = L_->x0;
     for (int n = 7; n >= 3; --n)
         line(x0, y0_ + n * sp_, rec_->w, y0_ + n * sp_);
+}
+
+// Ending brackets hang over the staff clear of the heads they span and of the stems that rise above
+// those, all at one height, as first and second endings are aligned. Over notes that stay in the
+// staff they hang from the voice top, where a numbered voice draws them.
+double WuXianPuRenderer::sectionBracketTop() const
+{
+    double inkTop = y0_ + 3 * sp_; // the top staff line
+    bool spanned = false; // the walk is under a bracket
+    auto note = [&](int step) {
+        // A stem-up note reaches its glyph's reference y, a stem-down one the top of its head.
+        if (spanned)
+            inkTop = std::min(inkTop, step <= 6 ? stepY(step) : stepY(step) + 3 * sp_);
+    };
+    bool any = false;
+    for (const Cell& c : L_->grid.voices.at(voice_).cells) {
+        int shift = 0;
+        for (const Token& t : tokenizeCell(c.text)) {
+            if (t.kind == TokenKind::Section) {
+                spanned = t.ch == u'r' || (t.ch == u't' && !spanned);
+                any = any || spanned;
+            } else if (t.kind == TokenKind::Octave) {
+                shift = -t.number;
+            } else if (t.kind == TokenKind::Note && t.ch >= u'1' && t.ch <= u'7') {
+                note(t.ch.unicode() - u'0' - 7 * shift);
+                shift = 0;
+            } else if (t.kind == TokenKind::Chord) {
+                for (QChar ch : t.text) {
+                    if (isOctaveMark(ch)) {
+                        shift = -octaveDots(ch);
+                    } else if (ch >= u'1' && ch <= u'7') {
+                        note(ch.unicode() - u'0' - 7 * shift);
+                        shift = 0;
+                    }
+                }
+            }
+        }
+    }
+    if (!any)
+        return y0_;
+    // The bracket's hooks and its label take about 0.28 of the digit height below its top.
+    return std::min(y0_, inkTop - 0.28 * m_->textHeight - 0.25 * sp_);
 }
 
 void WuXianPuRenderer::drawCell(DrawContext& dc, int voice, const Cell& cell, double x, double top)
@@ -360,7 +403,7 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             break;
         case TokenKind::Section:
             if (marks_)
-                marks_->sectionMark(t.ch, x);
+                marks_->sectionMark(t.ch, x, bracketTop_);
             break;
         case TokenKind::SmallBefore:
             if (holdsNoteLike(t.text))

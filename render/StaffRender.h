@@ -106,6 +106,7 @@ private:
     int notesSinceBar_ = 0;
     double cellX_ = 0; // slot x of the cell being drawn
     double lastBarX_ = -1;
+    double bracketTop_ = 0; // where the voice's ending brackets hang from
 
     // One of the two connections of the voice: the first ("Z" or "T" … "V") and the second ("Q" or
     // "θ" … "R"). Both collect their notes in the one slur list, each from its own first note.
@@ -159,6 +160,7 @@ private:
     void drawConnection(int k);
     void drawOpeningSlurs();
     bool slurGoesBelow(const std::vector<SlurEntry>& notes);
+    double sectionBracketTop() const;
     void drawRest(const StaffEntry& e, bool inGroup);
 };
 

@@ -589,6 +589,35 @@ TEST(Staff, EndingBracketsOverTheStaff)
     EXPECT_EQ(verticalsNear(d, spans[0].x1, 1).size(), 1u);
 }
 
+TEST(Staff, EndingBracketsRiseOverHighNotesTheySpan)
+{
+    auto bracketLine = [](const Drawn& d) {
+        for (const Line& l : lines(d)) {
+            if (l.y1 == l.y2 && l.x2 - l.x1 > 500 && l.y1 < kTop + 3 * kSp)
+                return l.y1;
+        }
+        return -1.0;
+    };
+    // Over notes in the staff the bracket hangs from the voice top, as in a numbered voice.
+    Drawn low = renderToDrawList(noteRecord("r1 2 y/86 87", "0,,,1.,,,,,WuXianPu"));
+    const double textHeight = low.result.voices[0].bandEnd - low.result.voices[0].top;
+    EXPECT_NEAR(bracketLine(low), kTop + textHeight / 10, 1);
+    // Over notes above the staff it rises until its hooks and label clear their heads; the two
+    // endings of a voice stand at one height.
+    Drawn high = renderToDrawList(noteRecord("r86 87 y/r1 2 y/", "0,,,1.;2.,,,,,WuXianPu"));
+    std::vector<Glyph> heads = staffGlyphs(high, "R");
+    ASSERT_EQ(heads.size(), 2u);
+    const double headTop = heads[1].y + 3 * kSp;
+    std::vector<double> levels;
+    for (const Line& l : lines(high)) {
+        if (l.y1 == l.y2 && l.x2 - l.x1 > 500 && l.y1 < kTop)
+            levels.push_back(l.y1);
+    }
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0], levels[1]);
+    EXPECT_LT(levels[0] - textHeight / 10 + 0.28 * textHeight, headTop);
+}
+
 TEST(Staff, SlurContinuedFromThePreviousLineDrawsItsClosingPart)
 {
     ensureNotationFonts();
