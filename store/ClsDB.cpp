@@ -455,7 +455,14 @@ int64_t clsDB::currentRowId() const
     return m_keys[m_pos];
 }
 
-int clsDB::columnIndex(const QString& name) const { return m_impl->columnIndex.value(name.toLower(), -1); }
+int clsDB::columnIndex(const QString& name) const
+{
+    // Callers name columns in lower case nearly always; folding the case costs an allocation.
+    const auto it = m_impl->columnIndex.constFind(name);
+    if (it != m_impl->columnIndex.constEnd())
+        return it.value();
+    return m_impl->columnIndex.value(name.toLower(), -1);
+}
 
 QStringList clsDB::fieldNames() const { return m_impl->columns.value(static_cast<int>(m_table)); }
 
