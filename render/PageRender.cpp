@@ -148,7 +148,6 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
 
     // Row numbers are a help for editing: on the screen only.
     const bool showRows = view.showRowNumbers && screen;
-    int row = 1;
     for (size_t i = 0; i < records.size(); ++i) {
         Record& r = records[i];
         const bool barCount = r.bak == QLatin1String("BC");
@@ -229,13 +228,9 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                 ++result.laidOut;
             }
         }
-        // Row numbers count the voices of the page's note records in page order, hidden ones too,
-        // so they are drawn afresh on every redraw and never kept in a draw list.
-        if (r.note && !barCount && showRows) {
-            if (shown)
-                drawRowNumbers(dc, r, row);
-            row += rowCount(r);
-        }
+        // Drawn afresh on every redraw, never kept in the draw list (render/RowNumbers.h).
+        if (shown && showRows && r.note)
+            drawRowNumbers(dc, r);
         if (dirty[i] && !saveRecord(doc, r)) {
             result.ok = false;
             result.error = db.lastError();

@@ -26,7 +26,8 @@ namespace {
     {
         const syntax::NoteExp exp = syntax::parseNoteExp(record.exp);
         GlyphWidths gw(dc);
-        const int voices = rowCount(record);
+        // One voice per line of the text.
+        const int voices = int(record.datap.count(QLatin1String("\r\n"))) + 1;
         std::vector<VoiceRow> rows;
         double y = record.y;
         for (int v = 0; v < voices; ++v) {
@@ -39,8 +40,6 @@ namespace {
 
 } // namespace
 
-int rowCount(const Record& record) { return int(record.datap.count(QLatin1String("\r\n"))) + 1; }
-
 std::vector<double> voiceTops(DrawContext& dc, const Record& record)
 {
     std::vector<double> tops;
@@ -49,7 +48,7 @@ std::vector<double> voiceTops(DrawContext& dc, const Record& record)
     return tops;
 }
 
-int drawRowNumbers(DrawContext& dc, const Record& record, int first)
+void drawRowNumbers(DrawContext& dc, const Record& record)
 {
     const std::vector<VoiceRow> rows = voiceRows(dc, record);
     const int savedStyle = dc.fontStyle;
@@ -59,7 +58,7 @@ int drawRowNumbers(DrawContext& dc, const Record& record, int first)
     dc.visibility = 1;
     dc.setRecording(false);
     for (int v = 0; v < int(rows.size()); ++v) {
-        const QString n = QString::number(first + v);
+        const QString n = QString::number(v + 1);
         const double w = MeasureTextWidth(dc, dc.interfaceFont, kRowNumberSize, n);
         // Level with the tops of the voice's digits.
         DrawAntiAliasText(dc, n, record.x - w - kRowNumberGap,
@@ -69,7 +68,6 @@ int drawRowNumbers(DrawContext& dc, const Record& record, int first)
     dc.fontStyle = savedStyle;
     dc.visibility = savedVisibility;
     dc.setRecording(savedRecording);
-    return int(rows.size());
 }
 
 } // namespace tunola

@@ -235,6 +235,10 @@ void MainWindow::buildMenus()
         m_view->showGrid = on;
         m_view->redraw();
     });
+    toggle("ShowRowNum", false, [this](bool on) {
+        m_view->showRowNumbers = on;
+        m_view->redraw();
+    });
     toggle("ShowRuler", true, [this](bool on) {
         m_view->showRuler = on;
         m_view->layoutRulers();

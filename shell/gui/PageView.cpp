@@ -167,6 +167,8 @@ QImage PageViewer::render(
     view.layers = layers;
     view.showGrid = grid;
     view.showFrame = frame && doc.settings().showFrame;
+    // Only the page shown on the screen carries the row numbers, never an exported picture.
+    view.showRowNumbers = frame && showRowNumbers;
     view.gridX = gridX;
     view.gridY = gridY;
     view.programFolder = programFolder;

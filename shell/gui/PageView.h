@@ -67,6 +67,7 @@ public:
     // View options.
     LayerSelection layers = kDefaultLayers;
     bool showGrid = false;
+    bool showRowNumbers = false; // voice numbers beside the note lines, on the screen only
     bool showRuler = true;
     double gridX = 200, gridY = 200;
     int rulerSpacingX = 113, rulerSpacingY = 113; // twips

@@ -526,5 +526,4 @@ TEST(JianPuLine, VoiceTopsAreThoseOfTheLaidOutVoices)
     ASSERT_EQ(tops.size(), d.result.voices.size());
     for (size_t v = 0; v < tops.size(); ++v)
         EXPECT_DOUBLE_EQ(tops[v], d.result.voices[v].top) << v;
-    EXPECT_EQ(rowCount(rec), 4);
 }

@@ -288,14 +288,15 @@ namespace {
         void flatNoteLinkLine(DrawContext&, double, double, double, int, Colour) override { }
         void drawBezier(DrawContext&, double, double, double, double, double, double, Colour) override { }
         void drawBezier2(DrawContext&, double, double, double, double, double, double, Colour) override { }
-        void drawText(DrawContext&, const QString& t, double, double y, double, double, const QString&, double,
-            Colour colour) override
+        void drawText(DrawContext&, const QString& t, double, double y, double, double, const QString&,
+            double, Colour colour) override
         {
             texts.push_back({ t, y, colour });
         }
         void fillEllipse(DrawContext&, double, double, double, double, Colour) override { }
         void fillRectangle(DrawContext&, double, double, double, double, Colour) override { }
-        void drawBarNumber(DrawContext&, double, double, int, int, const QString&, double, Colour) override { }
+        void drawBarNumber(DrawContext&, double, double, int, int, const QString&, double, Colour) override {
+        }
         void drawPicture(DrawContext&, const QString&, int, int, int, int) override { }
         void drawRectangle(DrawContext&, double, double, double, double, Colour, bool) override { }
 
@@ -315,10 +316,10 @@ namespace {
         }
     };
 
-    // Row numbers count the voices of the page's note records in page order. They are drawn on
-    // every redraw and never stored, so a record whose neighbours move is numbered anew from its
-    // unchanged draw list.
-    TEST(PageRender, RowNumbersFollowThePageOrderAndAreNeverStored)
+    // Row numbers number the voices of each note record. They are drawn on every redraw of the
+    // screen and never stored: turning the option on or off shows or hides them on records that are
+    // only replayed, and exports never show them.
+    TEST(PageRender, RowNumbersAreDrawnOnTheScreenAndNeverStored)
     {
         PageDocument d;
         const int two = d.addNote(0, 1000, QStringLiteral("1 2\r\n3 4"));
@@ -327,35 +328,39 @@ namespace {
         TextSpy spy;
         dc.setScreen(&spy);
         PageView view;
-        view.showRowNumbers = true;
         PageResult r = printdata(*d.doc, dc, view);
         EXPECT_EQ(r.laidOut, 2);
-        EXPECT_EQ(spy.rowNumbers(), QStringList({ "1", "2", "3" }));
+        EXPECT_TRUE(spy.rowNumbers().isEmpty());
+
+        spy.texts.clear();
+        view.showRowNumbers = true;
+        r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.replayed, 2);
+        EXPECT_EQ(spy.rowNumbers(), QStringList({ "1", "2", "1" })); // top to bottom
         for (int bh : { two, one }) {
             const QString draw = d.record(bh).draw;
             EXPECT_FALSE(draw.isEmpty());
             for (const QStringList& l : linesWithOpcode(draw, QStringLiteral("DT")))
-                EXPECT_NE(l.value(9), QStringLiteral("255")) << "row number recorded: " << l.join('|').toStdString();
+                EXPECT_NE(l.value(9), QStringLiteral("255"))
+                    << "row number recorded: " << l.join('|').toStdString();
         }
 
-        // The one-voice record moves above the other; the other keeps its draw list.
+        // Laid out while shown: still not recorded, so turning the option off hides them.
         clsDB& db = d.doc->tempdata();
-        ASSERT_TRUE(db.select(Selection::byBh(one)) && !db.isEOF());
-        db.setField(QStringLiteral("y"), 300.0f);
-        db.setField(QStringLiteral("h"), 700.0f);
+        ASSERT_TRUE(db.select(Selection::byBh(two)) && !db.isEOF());
         db.setField(QStringLiteral("draw"), QString());
         ASSERT_TRUE(db.Update());
         spy.texts.clear();
         r = printdata(*d.doc, dc, view);
-        EXPECT_EQ(r.replayed, 1);
-        EXPECT_EQ(spy.rowNumbers(), QStringList({ "1", "2", "3" }));
-        EXPECT_EQ(spy.texts.front().text, QStringLiteral("5")) << "the moved record is now first";
-
-        // Off, or on another target than the screen: none.
+        EXPECT_EQ(r.laidOut, 1);
+        EXPECT_EQ(spy.rowNumbers(), QStringList({ "1", "2", "1" }));
         spy.texts.clear();
         view.showRowNumbers = false;
-        printdata(*d.doc, dc, view);
+        r = printdata(*d.doc, dc, view);
+        EXPECT_EQ(r.replayed, 2);
         EXPECT_TRUE(spy.rowNumbers().isEmpty());
+
+        // Exports draw on the metafile target: none there.
         spy.texts.clear();
         view.showRowNumbers = true;
         dc.setMetafile(&spy);
