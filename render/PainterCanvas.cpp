@@ -2,6 +2,7 @@
 
 #include "render/DrawContext.h"
 #include "render/TextCache.h"
+#include "render/TextFont.h"
 #include "store/Numbers.h"
 
 #include <QFontMetricsF>
@@ -207,8 +208,8 @@ void PainterCanvas::drawText(DrawContext& dc, const QString& text, double x, dou
                 = shapes::textUnplaced(dc, text, x, y, scaleX, scaleY, fontName, fontSize);
             if (t.outlined) {
                 const QTransform device = t.place * dc.worldTransform() * base_;
-                const TextCache::Stamp* s = dc.textCache().stamp(fontName, roundHalfEven(fontSize) * 1.3,
-                    dc.fontStyle, text, device, toQColor(colour).rgba());
+                const TextCache::Stamp* s = dc.textCache().stamp(
+                    fontName, textEmPixels(fontSize), dc.fontStyle, text, device, toQColor(colour).rgba());
                 if (s) {
                     p.save();
                     p.resetTransform();
@@ -252,7 +253,7 @@ void PainterCanvas::drawText(DrawContext& dc, const QString& text, double x, dou
     if (!p.testRenderHint(QPainter::TextAntialiasing))
         p.setRenderHint(QPainter::TextAntialiasing, true);
     const QList<QGlyphRun>& runs
-        = dc.textCache().glyphRuns(fontName, roundHalfEven(fontSize) * 1.3, dc.fontStyle, text);
+        = dc.textCache().glyphRuns(fontName, textEmPixels(fontSize), dc.fontStyle, text);
     if (!keepTransform_) {
         // A raster surface gains nothing from holding texts back.
         const QColor c = toQColor(colour);
