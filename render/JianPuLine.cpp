@@ -25,8 +25,8 @@ namespace {
 
     const QString kBracketFont = QStringLiteral("LFSS2");
 
-// Air, in pixels, between a digit's ink and the underlines and dots under it.
-constexpr double kInkGapPx = 1;
+    // Air, in pixels, between a digit's ink and the underlines and dots under it.
+    constexpr double kInkGapPx = 1;
 
     // One of the two connections (slur, tie or tuplet) a voice can have open.
     struct Connection {
@@ -139,7 +139,8 @@ constexpr double kInkGapPx = 1;
             DrawAntiAliasText(dc, t, x, y, 1, scaleY, f, size, colour);
         }
 
-        void turnInPlace(const QString& t, double x, double y, const QString& font, double size, double scaleY)
+        void turnInPlace(
+            const QString& t, double x, double y, const QString& font, double size, double scaleY)
         {
             const QRectF ink
                 = dc.textCache().outline(font, textEmPixels(size), dc.fontStyle, t).path.boundingRect();

@@ -158,8 +158,9 @@ TEST_F(FontMetrics, DrawnDigitsFollowTheSizeTablesLikeTheFontHelpers)
             const QRectF helper = ink("LFMFont", size, d);
             top.take(drawn.top() - kMetricA[size], size, d);
             bottom.take(drawn.bottom() - kMetricB[size], size, d);
-            apart.take(std::max({ std::abs(drawn.left() - helper.left()), std::abs(drawn.top() - helper.top()),
-                           std::abs(drawn.right() - helper.right()), std::abs(drawn.bottom() - helper.bottom()) }),
+            apart.take(
+                std::max({ std::abs(drawn.left() - helper.left()), std::abs(drawn.top() - helper.top()),
+                    std::abs(drawn.right() - helper.right()), std::abs(drawn.bottom() - helper.bottom()) }),
                 size, d);
             const double measured = measureTextPixels(dc, d, "LFMFont", size).width();
             advance.take(measured - kMetricC[size], size, d);
