@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,11 +62,14 @@ bool copyOver(const QString& source, const QString& target)
 {
     if (!QFileInfo(source).isFile())
         return false;
-    if (QFileInfo::exists(target) && !QFile::remove(target))
+    // Working copies and scratch files only: they are rebuilt from their sources after a crash, so
+    // the copy is not flushed to disk (QFile::copy waits for the disk, several times per open).
+    std::error_code error;
+    const std::filesystem::path from(QFile::encodeName(source).toStdString());
+    const std::filesystem::path to(QFile::encodeName(target).toStdString());
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
         return false;
-    if (!QFile::copy(source, target))
-        return false;
-    // QFile::copy keeps the source's permissions; a read-only program file would give a read-only
+    // The copy keeps the source's permissions; a read-only program file would give a read-only
     // working copy.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return true;

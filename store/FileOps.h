@@ -15,7 +15,8 @@ QString uniqueSiblingPath(const QString& target);
 // folder. False leaves `target` untouched; the caller removes `path`.
 bool replaceFile(const QString& path, const QString& target);
 
-// Copies `source` over `target` (replacing it); false when the source cannot be read.
+// Copies `source` over `target` (replacing it), without waiting for the disk: for working copies
+// and scratch files. False when the source cannot be read or the target not written.
 bool copyOver(const QString& source, const QString& target);
 
 } // namespace tunola
