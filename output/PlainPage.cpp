@@ -7,7 +7,7 @@
 
 namespace tunola {
 
-void drawPagePlain(DrawContext& dc, Document& doc, int page, bool keepDrawLists)
+void drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOptions& options)
 {
     // The page renderer draws the page: records are laid out (or replayed) and their draw lists
     // and boxes stored in the working copy. Bar numbers need the bar counts of the pages before:
@@ -18,7 +18,8 @@ void drawPagePlain(DrawContext& dc, Document& doc, int page, bool keepDrawLists)
         CountBar(doc);
     PageView view;
     view.page = page;
-    view.keepDrawLists = keepDrawLists;
+    view.keepDrawLists = options.keepDrawLists;
+    view.programFolder = options.programFolder;
     printdata(doc, dc, view);
     dc.recordAngle = 0;
     dc.fontStyle = 0;

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <QString>
+
 namespace tunola {
 
 class DrawContext;
 class Document;
 
+struct PlainPageOptions {
+    // The layout is stored in the working copy unless this is off (a document that is thrown away
+    // after the export).
+    bool keepDrawLists = true;
+    // Where the picture folders ("pic", "wmf") are; without it, library pictures are left out.
+    QString programFolder;
+};
+
 // Draws one page of a document for the exports through the page renderer (`printdata`): records
-// in top-to-bottom order, replayed from their draw lists or laid out. The layout is stored in the
-// working copy unless `keepDrawLists` is off (a document that is thrown away after the export).
-void drawPagePlain(DrawContext& dc, Document& doc, int page, bool keepDrawLists = true);
+// in top-to-bottom order, replayed from their draw lists or laid out.
+void drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOptions& options = {});
 
 } // namespace tunola

@@ -41,12 +41,18 @@ namespace {
     }
 
     // The command line's document is a scratch copy thrown away after the export: nothing that is
-    // laid out needs to be kept in it.
-    constexpr bool kKeepDrawLists = false;
+    // laid out needs to be kept in it. Library pictures come from the program folder.
+    PlainPageOptions plainPage()
+    {
+        PlainPageOptions o;
+        o.keepDrawLists = false;
+        o.programFolder = QCoreApplication::applicationDirPath();
+        return o;
+    }
 
     PageDrawer pageDrawer(Document& doc, int page)
     {
-        return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page, kKeepDrawLists); };
+        return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page, plainPage()); };
     }
 
 } // namespace
@@ -97,7 +103,7 @@ StoreResult exportPdf(Document& doc, const ExportOptions& options, const QString
     loadProgramFonts();
     DrawContext dc;
     const bool ok = savePdf(path, dc, pageSize(doc), doc.pageCount(),
-        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, kKeepDrawLists); });
+        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, plainPage()); });
     if (!ok)
         return StoreResult::failure(QStringLiteral("cannot write ") + path);
     return StoreResult::success();

@@ -840,7 +840,11 @@ bool MainWindow::exportPage(Document& doc, const QString& type, const QString& p
         dc.interfaceFont = m_fonts.system;
         EnhMeta meta;
         const bool ok = SaveEMF(path, dc, meta, PageSize { doc.picw(), doc.pich() },
-            [&doc](DrawContext& c) { drawPagePlain(c, doc, doc.CurPage); });
+            [&doc, this](DrawContext& c) {
+                PlainPageOptions options;
+                options.programFolder = m_paths.programFolder;
+                drawPagePlain(c, doc, doc.CurPage, options);
+            });
         // The export laid the page out at 100 %: the view follows.
         m_view->setZoom(1);
         m_view->redraw();

@@ -70,3 +70,21 @@ TEST(PageCommands, VectorPicturesAndPdf)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("/Count 2")) << "every page of the score";
 }
+
+// Library pictures (kind 3) come from the program folder's "wmf" even when the score is drawn by
+// the command line: the hymn closes with the library's divider below its last line.
+TEST(PageCommands, LibraryPicturesAreDrawn)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("page2.png"));
+    ASSERT_EQ(
+        runTunola({ QStringLiteral("-o"), out, QStringLiteral("--page"), QStringLiteral("2"), kScore }), 0);
+    const QImage page(out);
+    ASSERT_FALSE(page.isNull());
+    // The divider's box is 4450..7450 x 14300..14675 twips: 297..497 x 953..978 pixels.
+    int ink = 0;
+    for (int y = 953; y < 978; ++y)
+        for (int x = 297; x < 497; ++x)
+            ink += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 200);
+}
