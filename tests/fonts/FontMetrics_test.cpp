@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -243,6 +244,70 @@ TEST_F(FontMetrics, GraceNoteWidthIsOneHeadAndLedgerLinesCoverTheHead)
         EXPECT_LE(-0.3 * g, head.left()) << size;
         EXPECT_GE(1.3 * g, head.right()) << size;
     }
+}
+
+// A staff accidental is drawn as text one head width (hw, from table C) left of its head's x, at
+// the head's own reference height. It must read as an engraved accidental there: about three
+// staff spaces tall (the flat's stem rises above its bowl), about a head wide, centred on the
+// head's line or space, and clear of the head by about a fifth of a space at every size. The
+// grace-note forms ("<", ">", "|") are the same glyphs.
+TEST_F(FontMetrics, StaffAccidentalsStandClearBeforeTheHeadAtStaffSize)
+{
+    // Extremes over all sizes of one measure, in staff spaces.
+    struct Range {
+        double lo = 1e9, hi = -1e9;
+        void take(double v)
+        {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    };
+    struct Case {
+        const char* glyphs;
+        const char* name;
+        double minHeight, maxHeight;
+        double minBelow, maxBelow; // ink bottom below the head's centre
+    };
+    const Case cases[] = {
+        { "!<", "sharp", 2.6, 3.1, 1.3, 1.55 },
+        { "#|", "natural", 2.5, 3.0, 1.25, 1.5 },
+        // The flat's bowl hangs about half its height below the centre.
+        { "\">", "flat", 2.2, 2.6, 0.5, 0.75 },
+    };
+    Worst gap, centre;
+    for (const Case& c : cases) {
+        for (const char* g = c.glyphs; *g; ++g) {
+            const QString glyph = QString(QLatin1Char(*g));
+            const QString what = QString::fromLatin1(c.name) + QLatin1Char(' ') + glyph;
+            Range height, width, below, clear;
+            for (int size = 6; size <= 60; ++size) {
+                const double sp = 0.24 * kMetricA[size];
+                const double hw = 0.83 * kMetricC[size];
+                const QRectF head = ink("LFWX", size, "s");
+                const QRectF acc = ink("LFWX", size, glyph, -hw);
+                height.take(acc.height() / sp);
+                width.take(acc.width() / sp);
+                below.take((acc.bottom() - head.center().y()) / sp);
+                clear.take((head.left() - acc.right()) / sp);
+                if (c.minBelow > 1.0)
+                    centre.take(acc.center().y() - head.center().y(), size, what);
+                gap.take(head.left() - acc.right() - 0.2 * sp, size, what);
+            }
+            EXPECT_GE(height.lo, c.minHeight) << qPrintable(what);
+            EXPECT_LE(height.hi, c.maxHeight) << qPrintable(what);
+            // The text face's sharp is almost two spaces wide; an engraved one about one.
+            EXPECT_LE(width.hi, 1.1) << qPrintable(what);
+            EXPECT_GE(below.lo, c.minBelow) << qPrintable(what);
+            EXPECT_LE(below.hi, c.maxBelow) << qPrintable(what);
+            EXPECT_GE(clear.lo, 0.1) << qPrintable(what);
+        }
+    }
+    gap.print("accidental gap vs 0.2 sp");
+    centre.print("accidental centre vs head");
+    // hw follows table C while the glyphs scale with the em: the gap moves by
+    // that table's residue (about half a pixel) around its design value.
+    EXPECT_LE(std::abs(gap.value), 0.6);
+    EXPECT_LE(std::abs(centre.value), 0.3);
 }
 
 TEST_F(FontMetrics, FlatSlurPiecesTileAtTheirAdvance)

@@ -772,21 +772,91 @@ def r_rest(g, args):
     return max(HW, w + 0.04)
 
 
+# Staff accidentals, drawn here in the proportions of engraved music rather
+# than taken from a text face (whose sharp is 1.8 spaces wide with hairline
+# beams). Sizes are in staff spaces with y UP from the head's line or space:
+# the sharp and the natural are centred on it, the flat's bowl sits on it
+# and its stem rises above. Stems are thin and upright, the beams of the
+# sharp and the natural thick and rising to the right, as an engraver cuts
+# them. The renderer draws an accidental one head width left of the head, so
+# the ink ends ACC_GAP short of where the head's ink begins.
+ACC_STEM = 0.14        # upright strokes
+ACC_GAP = 0.2 * SP     # clear space between the accidental and the head
+HEAD_LEFT = HEAD_CX - math.hypot(HEAD_RX * math.cos(math.radians(HEAD_TILT)),
+                                 HEAD_RY * math.sin(math.radians(HEAD_TILT)))
+
+
+def staff_sharp(p):
+    w, slope, thick, half = 1.0, 0.28, 0.38, 0.5
+    stems = (0.2, 0.66)
+
+    def beam_y(x, c):
+        return c + slope * (x - w / 2)
+
+    for c in (half, -half):
+        p([(0, beam_y(0, c) - thick / 2), (w, beam_y(w, c) - thick / 2),
+           (w, beam_y(w, c) + thick / 2), (0, beam_y(0, c) + thick / 2)])
+    # Each stem reaches the same distance past the outer edge of its beam,
+    # so the left stem hangs lower and the right one stands higher; the
+    # sharp is 2.8 spaces from the foot of the one to the top of the other.
+    reach = 1.4 - (beam_y(stems[1] + ACC_STEM, half) + thick / 2)
+    for x in stems:
+        top = beam_y(x + ACC_STEM, half) + thick / 2 + reach
+        bottom = beam_y(x, -half) - thick / 2 - reach
+        p([(x, bottom), (x + ACC_STEM, bottom), (x + ACC_STEM, top), (x, top)])
+
+
+def staff_natural(p):
+    w, slope, thick, half = 0.66, 0.3, 0.36, 0.45
+    r = w - ACC_STEM
+
+    def y(x, c):
+        return c + slope * (x - w / 2)
+
+    # One outline: the left stem runs up from the lower beam, the right stem
+    # down from the upper one; the box between the beams is the hole.
+    p([(0, 1.35), (ACC_STEM, 1.35), (ACC_STEM, y(ACC_STEM, half) + thick / 2),
+       (w, y(w, half) + thick / 2), (w, -1.35), (r, -1.35), (r, y(r, -half) - thick / 2),
+       (0, y(0, -half) - thick / 2)])
+    p([(ACC_STEM, y(ACC_STEM, -half) + thick / 2), (r, y(r, -half) + thick / 2),
+       (r, y(r, half) - thick / 2), (ACC_STEM, y(ACC_STEM, half) - thick / 2)], hole=True)
+
+
+def staff_flat(p):
+    # Stem and bowl in one outline: the bowl leaves the stem thin a little
+    # above the head's centre, swells to its heaviest on the right and runs
+    # back into the foot of the stem in a point.
+    s = ACC_STEM
+    p([(0, 1.75), (s, 1.75), (s, 0.34),
+       (s + 0.1, 0.5, 0.36, 0.62, 0.55, 0.6),
+       (0.78, 0.6, 0.9, 0.42, 0.9, 0.2),
+       (0.9, -0.06, 0.55, -0.32, 0.1, -0.62),
+       (0, -0.62)])
+    p([(s + 0.015, 0.12),
+       (s + 0.08, 0.3, 0.3, 0.44, 0.46, 0.44),
+       (0.62, 0.44, 0.68, 0.28, 0.6, 0.1),
+       (0.52, -0.08, 0.35, -0.26, s + 0.015, -0.46)], hole=True)
+
+
 def r_staffacc(g, args):
-    # Accidentals are drawn one head width left of the head: their right edge
-    # stops just short of the head, centred on the head's height (the flat's
-    # bowl on it).
-    cp = {"sharp": 0x266F, "flat": 0x266D, "natural": 0x266E}[args[0]]
-    f = source("NotoMusic")
-    scale = SP / 0.25
-    sg = f[cp]
-    bb = sg.boundingBox()
-    w = (bb[2] - bb[0]) / f.em * scale
-    left = HW - 0.05 - w
-    if args[0] == "flat":
-        w, h, s = g.source("NotoMusic", cp, scale=scale, left=left, bottom=HEAD_CENTRE + 0.5 * SP)
-    else:
-        w, h, s = g.source("NotoMusic", cp, scale=scale, left=left, mid=HEAD_CENTRE)
+    draw = {"sharp": staff_sharp, "flat": staff_flat, "natural": staff_natural}[args[0]]
+    layer = fontforge.layer()
+    layer.is_quadratic = False
+
+    def add(pts, hole=False):
+        nonlocal layer
+        c = g.contour([sum(((x * SP, HEAD_CENTRE - y * SP) for x, y in zip(pt[::2], pt[1::2])), ())
+                       for pt in pts])
+        if hole:
+            c.reverseDirection()
+        layer += c
+
+    draw(add)
+    # Placed by its right edge (an on-curve extreme in every shape, so the
+    # outline's box is the ink's), which stops ACC_GAP before the head's ink.
+    right = (HW + HEAD_LEFT - ACC_GAP + SHIFT) * UPM
+    layer.transform(psMat.translate(right - layer.boundingBox()[2], 0))
+    g.layer += layer
     return HW
 
 
