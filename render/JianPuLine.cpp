@@ -187,18 +187,7 @@ namespace {
 
     double LineRenderer::drawnWidth(const Token& t) const
     {
-        switch (t.kind) {
-        case TokenKind::Space:
-        case TokenKind::Accidental:
-        case TokenKind::Glyph:
-        case TokenKind::SectionLabel:
-        case TokenKind::SmallBefore:
-        case TokenKind::SmallAfter:
-        case TokenKind::Dot:
-            return tokenWidth(gw, *m, t, dc.twipsPerPixelX);
-        default:
-            return 0;
-        }
+        return drawnPrefixWidth(gw, *m, t, dc.twipsPerPixelX);
     }
 
     void LineRenderer::run()
