@@ -10,19 +10,29 @@
 
 namespace tunola {
 
+TextCache::FontEntry& TextCache::entry(const QString& family, double emPixels, int style)
+{
+    if (last_ && lastKey_.em == emPixels && lastKey_.style == style && lastKey_.family == family)
+        return *last_;
+    FontKey key { family, emPixels, style };
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        if (fonts_.size() >= maxFonts)
+            fonts_.clear();
+        FontEntry e;
+        e.font = oversampledFont(family, emPixels, style);
+        e.ascent = oversampledAscent(e.font);
+        e.height = oversampledBoxHeight(e.font);
+        it = fonts_.insert(key, std::move(e));
+    }
+    lastKey_ = std::move(key);
+    last_ = &*it;
+    return *last_;
+}
+
 const TextCache::FontEntry& TextCache::font(const QString& family, double emPixels, int style)
 {
-    FontKey key { family, emPixels, style };
-    auto it = fonts_.constFind(key);
-    if (it != fonts_.constEnd())
-        return *it;
-    if (fonts_.size() >= maxFonts)
-        fonts_.clear();
-    FontEntry e;
-    e.font = oversampledFont(family, emPixels, style);
-    e.ascent = oversampledAscent(e.font);
-    e.height = oversampledBoxHeight(e.font);
-    return *fonts_.insert(std::move(key), std::move(e));
+    return entry(family, emPixels, style);
 }
 
 const TextCache::Outline& TextCache::outline(
@@ -43,14 +53,14 @@ const TextCache::Outline& TextCache::outline(
 
 double TextCache::advance(const QString& family, double emPixels, int style, const QString& text)
 {
-    TextKey key { { family, emPixels, style }, text };
-    auto it = advances_.constFind(key);
-    if (it != advances_.constEnd())
+    FontEntry& f = entry(family, emPixels, style);
+    auto it = f.advances.constFind(text);
+    if (it != f.advances.constEnd())
         return *it;
-    const double w = oversampledAdvance(font(family, emPixels, style).font, text);
-    if (advances_.size() >= maxTexts)
-        advances_.clear();
-    advances_.insert(std::move(key), w);
+    const double w = oversampledAdvance(f.font, text);
+    if (f.advances.size() >= maxTexts)
+        f.advances.clear();
+    f.advances.insert(text, w);
     return w;
 }
 
@@ -99,7 +109,7 @@ const QList<QGlyphRun>& TextCache::glyphRuns(
     auto it = runs_.constFind(key);
     if (it != runs_.constEnd())
         return *it;
-    const FontEntry& f = font(family, emPixels, style);
+    FontEntry& f = entry(family, emPixels, style);
     // Laid out as QPainter::drawText lays out a one-line text: no wrapping, tabs and all.
     QTextLayout layout(text, f.font);
     QTextOption option;
@@ -119,9 +129,16 @@ const QList<QGlyphRun>& TextCache::glyphRuns(
         for (QPointF& p : at)
             p = QPointF(p.x(), p.y() + shift) / kTextOversample;
         run.setPositions(at);
-        QRawFont raw = run.rawFont();
-        raw.setPixelSize(raw.pixelSize() / kTextOversample);
-        run.setRawFont(raw);
+        const QRawFont raw = run.rawFont();
+        const QString face = raw.familyName() + u'\x1f' + raw.styleName() + u'\x1f'
+            + QString::number(raw.weight()) + u'\x1f' + QString::number(int(raw.style()));
+        auto scaled = f.rawFonts.find(face);
+        if (scaled == f.rawFonts.end()) {
+            QRawFont down = raw;
+            down.setPixelSize(raw.pixelSize() / kTextOversample);
+            scaled = f.rawFonts.insert(face, down);
+        }
+        run.setRawFont(*scaled);
     }
     if (runs_.size() >= maxTexts)
         runs_.clear();
@@ -131,8 +148,8 @@ const QList<QGlyphRun>& TextCache::glyphRuns(
 void TextCache::clear()
 {
     fonts_.clear();
+    last_ = nullptr;
     outlines_.clear();
-    advances_.clear();
     stamps_.clear();
     runs_.clear();
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QString>
 #include <QTransform>
 
@@ -20,10 +21,20 @@ namespace tunola {
 // Bounded: when a table is full it is emptied and fills again with what is drawn next.
 class TextCache {
 public:
+    TextCache() = default;
+    // Holds a pointer into its own tables.
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
     struct FontEntry {
         QFont font; // made at kTextOversample times the em (render/TextFont.h)
         double ascent = 0; // pixels at the em
         double height = 0; // ascent + descent, pixels at the em
+        // Advance widths of texts in this font, pixels at the em.
+        QHash<QString, double> advances;
+        // The raw fonts of its glyph runs brought down to the em, one per face the runs use: runs
+        // of one face share one raw font, so a target can tell that they go together.
+        QHash<QString, QRawFont> rawFonts;
     };
     struct Outline {
         QPainterPath path; // winding fill, the top-left of the text box at (0, 0)
@@ -84,9 +95,14 @@ private:
         return qHashMulti(seed, k.font.family, k.font.em, k.font.style, k.text);
     }
 
+    FontEntry& entry(const QString& family, double emPixels, int style);
+
     QHash<FontKey, FontEntry> fonts_;
+    // The entry found last: layout asks for the same font many times in a row. Reset whenever
+    // fonts_ changes, which may move its entries.
+    FontKey lastKey_;
+    FontEntry* last_ = nullptr;
     QHash<TextKey, Outline> outlines_;
-    QHash<TextKey, double> advances_;
 
     struct StampKey {
         TextKey text;
