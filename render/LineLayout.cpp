@@ -3,6 +3,9 @@
 #include "render/DrawContext.h"
 #include "render/FontMetricTables.h"
 #include "render/Primitives.h"
+#include "render/StaffAccidentals.h"
+#include "render/TextCache.h"
+#include "render/TextFont.h"
 #include "store/Numbers.h"
 
 #include <algorithm>
@@ -142,6 +145,31 @@ double GlyphWidths::height(const QString& font, double size, const QString& text
     double h = measureTextPixels(dc_, text, font, size).height() * dc_.twipsPerPixelY;
     heights_.insert(key, h);
     return h;
+}
+
+QRectF GlyphWidths::ink(const QString& font, double size, const QString& text)
+{
+    QString key = cacheKey(font, size, dc_.fontStyle, text);
+    auto it = inks_.constFind(key);
+    if (it != inks_.constEnd())
+        return *it;
+    // The outline's origin is the top-left of the text box, which the text primitive places 0.38
+    // of a digit left of the x it is given.
+    const QRectF box
+        = dc_.textCache().outline(font, textEmPixels(size), dc_.fontStyle, text).path.boundingRect();
+    QRectF tw;
+    if (!box.isEmpty()) {
+        const double shift = 0.38 * metricC(roundHalfEven(size));
+        tw = QRectF(QPointF((box.left() - shift) * dc_.twipsPerPixelX, box.top() * dc_.twipsPerPixelY),
+            QPointF((box.right() - shift) * dc_.twipsPerPixelX, box.bottom() * dc_.twipsPerPixelY));
+    }
+    inks_.insert(key, tw);
+    return tw;
+}
+
+double GlyphWidths::ascent(const QString& font, double size)
+{
+    return dc_.textCache().font(font, textEmPixels(size), dc_.fontStyle).ascent * dc_.twipsPerPixelY;
 }
 
 VoiceMetrics voiceMetrics(DrawContext& dc, GlyphWidths& gw, const QString& font, double size)
@@ -299,6 +327,11 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
             std::vector<Token> toks = tokenizeCell(c.text);
             const int ni = noteTokenIndex(toks);
             const int prefixEnd = ni >= 0 ? ni : int(toks.size());
+            // A staff voice sets its accidentals, wider than the numbered ones, left of the head
+            // with room of their own (and a chord's head moved left of its stem with them).
+            const double staffRoom
+                = m.staff ? staffPrefixRoom(gw, m.size, tpp, dc.twipsPerPixelY, toks, ni) : 0;
+            auto staffAccidental = [&](const Token& t) { return m.staff && t.kind == TokenKind::Accidental; };
             double g = 0;
             for (int k = 0; k < prefixEnd; ++k) {
                 const Token& t = toks[k];
@@ -319,16 +352,20 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
                     }
                     continue;
                 }
-                g += prefixTokenWidth(gw, m, t, firstGroup, tpp);
+                if (!staffAccidental(t))
+                    g += prefixTokenWidth(gw, m, t, firstGroup, tpp);
             }
+            g += staffRoom;
             out.glyphWidth[c.slot] = std::max<double>(out.glyphWidth[c.slot], roundHalfEven(g));
             out.digitWidth[c.slot] = std::max(out.digitWidth[c.slot], m.u);
             for (int k = 0; k < prefixEnd && c.kind != CellKind::LineEnd; ++k) {
                 if (toks[k].kind != TokenKind::BarLine)
                     continue;
-                AfterBar a { c.slot, v, 0, -1, ni >= 0 };
-                for (int j = k + 1; j < prefixEnd; ++j)
-                    a.prefix += drawnPrefixWidth(gw, m, toks[j], tpp);
+                AfterBar a { c.slot, v, staffRoom, -1, ni >= 0 };
+                for (int j = k + 1; j < prefixEnd; ++j) {
+                    if (!staffAccidental(toks[j]))
+                        a.prefix += drawnPrefixWidth(gw, m, toks[j], tpp);
+                }
                 if (ni >= 0 && (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest))
                     a.centredWidth = gw.width(m.font, m.size, toks[ni].text);
                 afterBars.push_back(a);

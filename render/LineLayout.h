@@ -6,6 +6,7 @@
 #include "store/Record.h"
 
 #include <QHash>
+#include <QRectF>
 #include <QString>
 #include <algorithm>
 #include <vector>
@@ -38,11 +39,17 @@ public:
     }
     double width(const QString& font, double size, const QString& text);
     double height(const QString& font, double size, const QString& text);
+    // The box of the ink `text` leaves, in twips: x from where the text is drawn, y from the top of
+    // its text box. Empty for a text without ink.
+    QRectF ink(const QString& font, double size, const QString& text);
+    // From the top of the text box down to the baseline, twips.
+    double ascent(const QString& font, double size);
 
 private:
     DrawContext& dc_;
     QHash<QString, double> widths_;
     QHash<QString, double> heights_;
+    QHash<QString, QRectF> inks_;
 };
 
 // The slot grid of a record with the widths of the first pass and the spacing that follows from

@@ -7,10 +7,12 @@
 #include "render/NoteSyntax.h"
 #include "render/Primitives.h"
 #include "render/Shapes.h"
+#include "render/StaffAccidentals.h"
 #include "store/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tunola {
 
@@ -58,9 +60,6 @@ namespace {
         }
     }
 
-    // The accidentals of the note text become the staff font's sharp, flat and natural.
-    QChar staffAccidental(QChar c) { return c == u'<' ? QChar(u'!') : c == u'>' ? QChar(u'"') : QChar(u'#'); }
-
     // Characters that stand for a note event: before one, a finished group is drawn.
     bool isNoteLike(QChar c) { return isNoteChar(c); }
 
@@ -91,6 +90,19 @@ void WuXianPuRenderer::text(const QString& t, double x, double y)
 void WuXianPuRenderer::line(double x1, double y1, double x2, double y2)
 {
     DrawLine(*dc_, x1, y1, x2, y2, colour_);
+}
+
+// A staff line grows upwards from its y by the pen, so the line shows half a pen above its y: what
+// stands on a line or in a space is lifted by as much.
+double WuXianPuRenderer::halfPen() const { return 0.5 * ty(); }
+
+// Where a staff-font glyph of a note at reference y is drawn: the font puts the head's centre (and
+// the middle line of a rest) on its baseline, which goes where the staff wants the head, the ascent
+// measured at the size in use. The head's centre lies 3.5 staff spaces below the reference y, 2.2
+// for grace notes, whose reference y already holds the rest of the way.
+double WuXianPuRenderer::glyphY(double y)
+{
+    return y + headDrop_ - gw_->ascent(kStaffFont, size_) - halfPen();
 }
 
 // Dots of dotted notes: half a staff space across, in whole pixels.
@@ -131,6 +143,7 @@ void WuXianPuRenderer::beginVoice(DrawContext& dc, int voice, double top)
     size_ = m_->size;
     sp_ = m_->aPx * ty() * 0.24;
     stemOffset_ = 3.3 * sp_;
+    headDrop_ = 3.5 * sp_;
     hw_ = m_->cPx * tx() * 0.83;
     W_ = m_->cPx * tx();
     notesSinceBar_ = 0;
@@ -261,15 +274,15 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
     if (ni >= 0)
         target = glyphCell ? sx : L.noteX(slot, voice_);
 
-    // Room the prefix marks take on the staff: accidentals are drawn against the head but keep a
-    // space's room, grace notes take what they draw.
+    // Room the prefix marks take on the staff: the accidentals (and a chord's head moved left of its
+    // stem) what they need left of the head, as the layout keeps it; grace notes what they draw.
+    const double noteRoom = staffPrefixRoom(*gw_, m_->size, tx(), ty(), toks, ni);
     auto widthOf = [&](int from, int to) {
-        double w = 0;
+        double w = to == prefixEnd ? noteRoom : 0;
         for (int k = from; k < to; ++k) {
             const Token& t = toks[k];
             switch (t.kind) {
             case TokenKind::Space:
-            case TokenKind::Accidental:
                 w += voiceWidth(QStringLiteral(" "));
                 break;
             case TokenKind::Glyph:
@@ -318,7 +331,7 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
                 if (c == QChar(kWholeBarRest)) {
                     // A whole-bar rest stands in the middle of its bar on the staff.
                     const QString g = QStringLiteral("`");
-                    text(g, sx - glyphWidth(g) / 2, y0_ + 1.5 * sp_ + 0.5 * sp_);
+                    text(g, sx - glyphWidth(g) / 2, glyphY(y0_ + 1.5 * sp_ + 0.5 * sp_));
                 } else {
                     // The bar-repeat sign of the notation font, centred on the middle line.
                     const double w = voiceWidth(t.text);
@@ -378,8 +391,8 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
             shift_ = -t.number;
             break;
         case TokenKind::Accidental:
-            accidentals_ += staffAccidental(t.ch);
-            x += voiceWidth(QStringLiteral(" "));
+            // Drawn with the note, in the room kept before it.
+            accidentals_ += staffAccidentalGlyph(t.ch);
             break;
         case TokenKind::Dot:
             drawDot(x);
@@ -610,7 +623,7 @@ void WuXianPuRenderer::drawChord(const QString& inside, double x, const Cell& ce
         } else if (isOctaveMark(c)) {
             shift_ = -octaveDots(c);
         } else if (isAccidental(c)) {
-            accidentals_ += staffAccidental(c);
+            accidentals_ += staffAccidentalGlyph(c);
         } else if ((c >= u'1' && c <= u'7') || c == u'0') {
             beforeNoteLike();
             addNote(c, x, cell);
@@ -629,7 +642,7 @@ void WuXianPuRenderer::drawDot(double x)
 {
     const double d = dotDiameterPx();
     double y = y0_ + (chordOpen_ ? 0 : 0.02 * m_->textHeight);
-    y += (12 - lastStep_) * sp_ / 2 + 2 * sp_ - d;
+    y += (12 - lastStep_) * sp_ / 2 + 2 * sp_ - d - halfPen();
     if (isOdd(lastStep_))
         y -= 0.4 * sp_;
     FillEllipse(*dc_, (x + 0.5 * glyphWidth(QStringLiteral("s"))) / tx(), y / ty(), d, d, colour_);
@@ -722,35 +735,39 @@ void WuXianPuRenderer::Proc_WX_JSX_Clear()
 void WuXianPuRenderer::drawRest(const StaffEntry& e, bool inGroup)
 {
     const double x = e.x, y = e.y;
+    // Rests stand on the staff as the heads do.
+    auto rest = [&](const char16_t* glyph, double offset) {
+        text(QString::fromUtf16(glyph), x, glyphY(y + offset));
+    };
     switch (e.code) {
     case 1:
-        text(QStringLiteral("c"), x, y - 0.5 * sp_);
+        rest(u"c", -0.5 * sp_);
         break;
     case 2:
-        text(QStringLiteral("d"), x, y + 0.1 * sp_);
+        rest(u"d", 0.1 * sp_);
         break;
     case 3:
-        text(QStringLiteral("e"), x, y + (inGroup ? 0.1 : 0.2) * sp_);
+        rest(u"e", (inGroup ? 0.1 : 0.2) * sp_);
         break;
     case kStaffQuarter:
         if (!inGroup)
-            text(QStringLiteral("b"), x, y);
+            rest(u"b", 0);
         break;
     case kStaffHalf:
         if (!inGroup)
-            text(QStringLiteral("a"), x, y + 0.3 * sp_);
+            rest(u"a", 0.3 * sp_);
         break;
     case kStaffDottedHalf:
         if (!inGroup) {
-            text(QStringLiteral("a"), x, y);
+            rest(u"a", 0);
             const double d = dotDiameterPx();
             FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("s"))) / tx(),
-                (y + sp_ * 2.8 - d) / ty(), d, d, colour_);
+                (y + sp_ * 2.8 - d - halfPen()) / ty(), d, d, colour_);
         }
         break;
     case kStaffWhole:
         if (!inGroup)
-            text(QStringLiteral("`"), x, y + 0.5 * sp_);
+            rest(u"`", 0.5 * sp_);
         break;
     default:
         break;
@@ -764,7 +781,7 @@ void WuXianPuRenderer::drawSingle(const StaffEntry& e)
         return;
     }
     const double x = e.x + staffGlyphDx(size_);
-    const double y = e.y + staffGlyphDy(size_);
+    const double y = e.y;
     const bool down = e.step > 6;
     if (const CodeGlyphs* g = glyphsFor(e.code)) {
         const QString glyph = QString::fromUtf16(down ? g->down : g->up);
@@ -774,15 +791,29 @@ void WuXianPuRenderer::drawSingle(const StaffEntry& e)
                 const double d = dotDiameterPx();
                 const double c = (isOdd(e.step) ? sp_ * 2.8 : sp_ * 3.2) - d;
                 FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("A"))) / tx(),
-                    whole(y + c) / ty(), d, d, colour_);
+                    whole(y + c - halfPen()) / ty(), d, d, colour_);
             } else {
                 text(QStringLiteral(":"), x + 1.8 * glyphWidth(QStringLiteral("Q")),
-                    isOdd(e.step) ? y - 0.25 * sp_ : y);
+                    glyphY(isOdd(e.step) ? y - 0.25 * sp_ : y));
             }
         }
     }
-    if (!e.accidentals.isEmpty())
-        text(e.accidentals, x - hw_, y);
+    drawAccidentals({ &e }, x);
+}
+
+// The accidentals of the notes of one chord (or of one note) whose leftmost head is drawn at
+// `headX`: rows right to left, columns for notes too close to share one.
+void WuXianPuRenderer::drawAccidentals(const std::vector<const StaffEntry*>& notes, double headX)
+{
+    std::vector<NoteAccidentals> acc;
+    for (const StaffEntry* e : notes)
+        acc.push_back({ e->y, e->accidentals });
+    const AccidentalPlacement p = placeAccidentals(*gw_, size_, sp_, acc, headX - hw_);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const QString& g = notes[i]->accidentals;
+        for (qsizetype k = 0; k < g.size() && size_t(k) < p.x[i].size(); ++k)
+            text(QString(g[k]), p.x[i][size_t(k)], glyphY(notes[i]->y));
+    }
 }
 
 bool WuXianPuRenderer::ProcWXJsxStr_f(const std::vector<StaffEntry>& entries)
@@ -847,6 +878,8 @@ bool WuXianPuRenderer::ProcWXJsxStr_f(const std::vector<StaffEntry>& entries)
     // heads goes to the other side of the stem.
     dc.penWidth = 1;
     bool flag = stemsDown;
+    std::vector<const StaffEntry*> chord;
+    double chordLeft = std::numeric_limits<double>::max();
     int prevStep = -10;
     double prevX = stemsDown ? 0 : -1;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -881,9 +914,18 @@ bool WuXianPuRenderer::ProcWXJsxStr_f(const std::vector<StaffEntry>& entries)
                 flag = true;
             }
         }
-        ShowWXNote(hx, e.y, e.code, e.step, e.accidentals);
+        ShowWXNote(hx, e.y, e.code, e.step, QString());
         prevStep = e.step;
         prevX = e.x;
+        // The accidentals of a chord are set together once its last note is drawn, left of its
+        // leftmost head.
+        chord.push_back(&e);
+        chordLeft = std::min(chordLeft, hx);
+        if (i + 1 == entries.size() || entries[i + 1].x != e.x || entries[i + 1].isRest()) {
+            drawAccidentals(chord, chordLeft + staffGlyphDx(size_));
+            chord.clear();
+            chordLeft = std::numeric_limits<double>::max();
+        }
     }
 
     if (beamed) {
@@ -925,7 +967,6 @@ bool WuXianPuRenderer::ProcWXJsxStr_f(const std::vector<StaffEntry>& entries)
 void WuXianPuRenderer::ShowWXNote(double x, double y, int code, int step, const QString& accidentals)
 {
     x += staffGlyphDx(size_);
-    y += staffGlyphDy(size_);
     const QString head = code == kStaffHalf || code == kStaffDottedHalf ? QStringLiteral("{")
         : code == kStaffWhole                                           ? QStringLiteral("@")
                                                                         : QStringLiteral("s");
@@ -933,16 +974,20 @@ void WuXianPuRenderer::ShowWXNote(double x, double y, int code, int step, const 
     if (code == kStaffDottedHalf) {
         const double d = dotDiameterPx();
         const double c = (isOdd(step) ? sp_ * 2.8 : sp_ * 3.2) - d;
-        FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("{"))) / tx(), whole(y + c) / ty(), d, d,
-            colour_);
+        FillEllipse(*dc_, (x + hw_ + 0.5 * glyphWidth(QStringLiteral("{"))) / tx(),
+            whole(y + c - halfPen()) / ty(), d, d, colour_);
     }
-    if (!accidentals.isEmpty())
-        text(accidentals, x - hw_, y);
+    if (!accidentals.isEmpty()) {
+        StaffEntry e;
+        e.y = y;
+        e.accidentals = accidentals;
+        drawAccidentals({ &e }, x);
+    }
 }
 
 void WuXianPuRenderer::DrawOneNote(const QString& glyph, double x, double y, int step)
 {
-    text(glyph, x, y);
+    text(glyph, x, glyphY(y));
     const double g = glyphWidth(glyph);
     const double ref = y - ((12 - step) * sp_ / 2 - sp_);
     const double saved = dc_->penWidth;
@@ -979,14 +1024,16 @@ double WuXianPuRenderer::graceWidth(const QString& graceText)
 double WuXianPuRenderer::WXYY(const QString& graceText, double x, double y, int kind)
 {
     const int oldSize = size_;
-    const double oldHw = hw_, oldStem = stemOffset_;
+    const double oldHw = hw_, oldStem = stemOffset_, oldDrop = headDrop_;
     size_ = std::max(1, roundHalfEven(m_->size * 0.6));
     hw_ = glyphWidth(QStringLiteral("1"));
     stemOffset_ = 2 * sp_;
+    headDrop_ = 2.2 * sp_;
     auto restore = [&]() {
         size_ = oldSize;
         hw_ = oldHw;
         stemOffset_ = oldStem;
+        headDrop_ = oldDrop;
     };
 
     double gx = x - 1.5 * hw_;

@@ -100,6 +100,7 @@ private:
     double y0_ = 0; // voice top
     double sp_ = 0; // staff space
     double stemOffset_ = 0;
+    double headDrop_ = 0; // from a note's reference y down to its head's centre
     double hw_ = 0; // head width
     double W_ = 0; // note width (one digit)
     int size_ = 16; // staff-font size in use (reduced while grace notes are drawn)
@@ -143,6 +144,9 @@ private:
     void text(const QString& t, double x, double y);
     void line(double x1, double y1, double x2, double y2);
     double dotDiameterPx() const;
+    double halfPen() const;
+    double glyphY(double y);
+    void drawAccidentals(const std::vector<const StaffEntry*>& notes, double headX);
 
     void WuXianPuShow(const Cell& cell, double slotX);
     void beforeNoteLike();

@@ -6,11 +6,16 @@
 #include "render/DrawContext.h"
 #include "render/FontMetricTables.h"
 #include "render/LineLayout.h"
+#include "render/PainterCanvas.h"
 #include "render/Primitives.h"
+#include "render/Replay.h"
 #include "render/StaffRender.h"
 #include "render/TimeWalk.h"
+#include "store/Numbers.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,7 +29,22 @@ const QString kStaffExp = QStringLiteral("0,,,,,,,,WuXianPu");
 constexpr double kTop = 1440; // voice top of a one-voice record from noteRecord()
 const double kSp = metricA(16) * 15 * 0.24; // staff space at size 16
 const double kHw = metricC(16) * 15 * 0.83; // head width at size 16
-constexpr double kDx = 8, kDy = 8; // staff glyph offset at size 16
+constexpr double kDx = 8; // staff glyph offset at size 16
+constexpr double kHalfPen = 7.5; // a staff line shows half its 1-pixel pen above its y
+
+// From the top of a staff glyph's text box down to its baseline, where the staff font puts the
+// head's centre, at size 16.
+double staffAscent()
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    return gw.ascent("LFWX", 16);
+}
+
+// The reference y of the note whose glyph is drawn at `glyphY`: its head's centre lies 3.5 staff
+// spaces below it, on the line as it shows.
+double noteRefY(double glyphY) { return glyphY + staffAscent() + kHalfPen - 3.5 * kSp; }
 
 struct Glyph {
     QString text;
@@ -136,18 +156,19 @@ TEST(Staff, GlyphByDurationAndStemDirectionByPosition)
     }
 }
 
-TEST(Staff, NoteGlyphSitsOnItsStepWithTheSizeOffset)
+TEST(Staff, NoteGlyphPutsItsHeadOnItsStep)
 {
-    // E above middle C is on the bottom line: the glyph's reference y is 3.5 spaces above it.
+    // E above middle C is on the bottom line: the font's baseline, the head's centre, goes on the
+    // line as it shows, half the pen above the line's y.
     Drawn d = staff("3");
     std::vector<Glyph> g = staffGlyphs(d, "B");
     ASSERT_EQ(g.size(), 1u);
-    EXPECT_NEAR(g[0].y + 3.5 * kSp, kTop + 7 * kSp + kDy, 1);
+    EXPECT_NEAR(g[0].y + staffAscent(), kTop + 7 * kSp - kHalfPen, 1);
     // The top line F: same glyph family, eight steps higher.
     Drawn f = staff("84");
     std::vector<Glyph> h = staffGlyphs(f, "R");
     ASSERT_EQ(h.size(), 1u);
-    EXPECT_NEAR(h[0].y + 3.5 * kSp, kTop + 3 * kSp + kDy, 1);
+    EXPECT_NEAR(h[0].y + staffAscent(), kTop + 3 * kSp - kHalfPen, 1);
 }
 
 TEST(Staff, DottedHalfNoteDotFollowsStepParity)
@@ -185,7 +206,7 @@ TEST(Staff, LedgerLinesAboveAndBelow)
         std::vector<Line> l = ledgers(staff(c.text));
         ASSERT_EQ(l.size(), c.spaces.size()) << c.text;
         for (size_t i = 0; i < l.size(); ++i)
-            EXPECT_NEAR(l[i].y1, kTop + c.spaces[i] * kSp + kDy, 1) << c.text; // they move with the glyph
+            EXPECT_NEAR(l[i].y1, kTop + c.spaces[i] * kSp, 1) << c.text; // on the staff's grid
     }
     // A ledger line reaches a little past the head on both sides.
     Drawn d = staff("1");
@@ -211,7 +232,7 @@ TEST(Staff, WholeBarRestDrawnAsWholeRest)
     Drawn d = staff("0 : : : /");
     std::vector<Glyph> w = staffGlyphs(d, "`");
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_NEAR(w[0].y, kTop + 1.5 * kSp + 0.5 * kSp, 1);
+    EXPECT_NEAR(noteRefY(w[0].y), kTop + 1.5 * kSp + 0.5 * kSp, 1);
     // It fills the bar, so it stands in the middle of it rather than at its start.
     std::vector<Line> bars;
     for (const Line& l : stems(d))
@@ -282,7 +303,7 @@ TEST(Staff, HighGroupStemsDownWithBeamBelow)
     // Down stems stand at the left of the heads and run from the head downwards.
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(st[i].x1, heads[i].x - kDx + 7.5, 1);
-        EXPECT_NEAR(st[i].y1, heads[i].y - kDy + 3.3 * kSp, 1);
+        EXPECT_NEAR(st[i].y1, noteRefY(heads[i].y) + 3.3 * kSp, 1);
         EXPECT_GT(st[i].y2, st[i].y1 + 2.5 * kSp);
     }
     std::vector<Line> beams = lines(d, 3);
@@ -723,4 +744,253 @@ TEST(Staff, BarLinesStandAtTheNumberedVoicesX)
         }
         EXPECT_TRUE(found) << staffText;
     }
+}
+
+namespace {
+
+// Draw list lines replayed alone onto a white picture at `zoom`, as the page view draws a record.
+QImage replayed(const Record& rec, const QStringList& drawLines, double zoom)
+{
+    ensureNotationFonts();
+    QImage image(int(std::ceil((rec.w / 15.0 + 20) * zoom)), int(std::ceil((rec.h / 15.0 + 150) * zoom)),
+        QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    DrawContext dc;
+    dc.zoomX = dc.zoomY = zoom;
+    dc.setScreen(&canvas);
+    dc.centreX = dc.pxX(rec.x) + dc.pxX(rec.w - rec.x) / 2;
+    dc.centreY = dc.pxY(rec.y) + dc.pxY(rec.h - rec.y) / 2;
+    DrawStrItems(dc, drawLines.join("\r\n") + "\r\n");
+    painter.end();
+    return image;
+}
+
+double darkness(const QImage& image, int x, int y) { return 255 - qGray(image.pixel(x, y)); }
+
+// Ink-weighted centre row of everything in the picture, in page pixels.
+double inkCentreY(const QImage& image, double zoom)
+{
+    double sum = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double d = darkness(image, x, y);
+            sum += d * (y + 0.5);
+            weight += d;
+        }
+    return weight > 0 ? sum / weight / zoom : -1;
+}
+
+// Centre rows of the horizontal lines crossing column `x` (page pixels), top to bottom, in page
+// pixels: each run of inked rows weighted by its ink.
+std::vector<double> lineCentresY(const QImage& image, double xPage, double zoom)
+{
+    std::vector<double> out;
+    const int x = int(xPage * zoom);
+    double sum = 0, weight = 0;
+    for (int y = 0; y <= image.height(); ++y) {
+        const double d = y < image.height() ? darkness(image, x, y) : 0;
+        if (d > 0) {
+            sum += d * (y + 0.5);
+            weight += d;
+        } else if (weight > 0) {
+            out.push_back(sum / weight / zoom);
+            sum = weight = 0;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Staff, HeadsAndAccidentalsSitOnTheVisibleLinesAtEveryZoom)
+{
+    // Whole notes (no stem) and beamed heads on lines and in spaces, sharps and naturals (drawn
+    // point-symmetric about their line or space): their ink centres lie on the centre of the line
+    // as it shows, or halfway between the two lines around their space.
+    struct Case {
+        const char* text;
+        const char* glyph;
+        double spaces; // the head's place in staff spaces below the voice top
+    } cases[] = {
+        { "3 : : :", "@", 7 }, // bottom line
+        { "4 : : :", "@", 6.5 }, // space above it
+        { "7 : : :", "@", 5 }, // middle line
+        { "84 : : :", "@", 3 }, // top line
+        { "1 : : :", "@", 8 }, // middle C on its ledger line
+        { "z6z82 ", "s", 5.5 }, // beamed heads: stems down
+        { "z2z4 ", "s", 7.5 }, // under the staff, no ledger line
+        { "z85z83 ", "s", 2.5 }, // over it
+        { "<3 : : :", "!", 7 },
+        { "<4 : : :", "!", 6.5 },
+        { "|7 : : :", "#", 5 },
+        { "|85 : : :", "#", 2.5 },
+    };
+    for (double zoom : { 1.0, 1.5, 2.0, 3.0 }) {
+        for (const Case& c : cases) {
+            const Record rec = noteRecord(c.text, kStaffExp);
+            const Drawn d = renderToDrawList(rec);
+            QStringList rules, glyph;
+            for (const QString& l : d.lines("DL")) {
+                if (field(l, 2) == field(l, 4))
+                    rules << l;
+            }
+            for (const QString& l : d.lines("DT")) {
+                if (l.split("<p>").value(1) == c.glyph) {
+                    glyph << l;
+                    break;
+                }
+            }
+            ASSERT_EQ(glyph.size(), 1) << c.text;
+            const double glyphX = field(glyph[0], 2) / 15;
+            // Staff and ledger lines as they show at a column through the head.
+            const double headMiddle
+                = glyphX + (QString(c.glyph) == "!" || QString(c.glyph) == "#" ? 1.5 : 0.5) * kHw / 15;
+            const std::vector<double> ruled = lineCentresY(replayed(rec, rules, zoom), headMiddle, zoom);
+            ASSERT_GE(ruled.size(), 5u) << c.text;
+            // The measured centre of the line drawn at `spaces`, -1 where none is drawn.
+            auto shown = [&](double spaces) {
+                const double nominal = (kTop + spaces * kSp) / 15;
+                for (double r : ruled) {
+                    if (std::abs(r - nominal) < 0.25 * kSp / 15)
+                        return r;
+                }
+                return -1.0;
+            };
+            double expected = shown(c.spaces);
+            if (std::fmod(c.spaces, 1) != 0) {
+                // Between the two lines around the space; over or under the staff, half a space
+                // from the one line it has.
+                const double above = shown(c.spaces - 0.5), below = shown(c.spaces + 0.5);
+                expected = above >= 0 && below >= 0 ? (above + below) / 2
+                    : above >= 0                    ? above + 0.5 * kSp / 15
+                                                    : below - 0.5 * kSp / 15;
+            }
+            ASSERT_GT(expected, 0) << c.text;
+            const double centre = inkCentreY(replayed(rec, glyph, zoom), zoom);
+            EXPECT_NEAR(centre * zoom, expected * zoom, 0.5) << c.text << " at zoom " << zoom;
+        }
+    }
+}
+
+namespace {
+
+// The ink boxes of the staff-font glyphs drawn, twips, split into accidentals and the rest (heads,
+// notes with their stems and flags).
+struct Inks {
+    std::vector<QRectF> accidentals, notes;
+};
+
+Inks staffInks(const Drawn& d)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    Inks out;
+    for (const QString& l : d.lines("DT")) {
+        const QStringList f = l.split("<p>");
+        if (f.value(6) != QLatin1String("LFWX"))
+            continue;
+        const QRectF ink = gw.ink("LFWX", f.value(7).toDouble(), f.value(1))
+                               .translated(f.value(2).toDouble(), f.value(3).toDouble());
+        if (ink.isEmpty())
+            continue;
+        const bool accidental = f.value(1) == "!" || f.value(1) == "\"" || f.value(1) == "#";
+        (accidental ? out.accidentals : out.notes).push_back(ink);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Staff, AccidentalsNeverTouchEachOtherOrANote)
+{
+    // Several accidentals on one note stand in a row right to left; the accidentals of a chord
+    // stand in columns; a crowded line keeps room for them after the note before.
+    struct Case {
+        const char* text;
+        int accidentals;
+        double right = 1440 + 9000;
+    } cases[] = {
+        { "|<5", 2 }, // natural then sharp: the sharp next to the head
+        { ">|6", 2 },
+        { "|<84 : : :", 2 }, // beside a whole note
+        { "z1z|<3 ", 2 }, // in a beamed group
+        { "q<1<3<5w", 3 }, // thirds: three columns
+        { "q>3>5>7w", 3 },
+        { "q|4<6w", 2 },
+        { "q<4<5w", 2 }, // a second, stems up: the upper head right of the stem
+        { "q<81<82w", 2 }, // a second, stems down: the lower head left of it
+        { "q|<1>5w", 3 },
+        { "1 <2 |3 >4 /q<1<3<5w 5 |<6 q>3>5>7w /", 11, 0 }, // 0: as narrow as it spaces
+        { "z1z<2z|3z>4 x5x<6x|7x>81 ", 6, 0 },
+    };
+    for (const Case& c : cases) {
+        double right = c.right;
+        if (right == 0) {
+            // The width the notes ask for: every slot at its least.
+            DrawContext dc;
+            GlyphWidths gw(dc);
+            LineLayout layout;
+            ASSERT_TRUE(buildLineLayout(dc, gw, noteRecord(c.text, kStaffExp), {}, layout));
+            right = layout.x0;
+            for (int k = 0; k <= layout.lastSlot; ++k)
+                right += layout.glyphWidth[k] + layout.spreadWidth[k];
+        }
+        const Inks ink = staffInks(renderToDrawList(noteRecord(c.text, kStaffExp, right)));
+        ASSERT_EQ(int(ink.accidentals.size()), c.accidentals) << c.text;
+        for (size_t i = 0; i < ink.accidentals.size(); ++i) {
+            for (size_t j = i + 1; j < ink.accidentals.size(); ++j)
+                EXPECT_FALSE(ink.accidentals[i].intersects(ink.accidentals[j]))
+                    << c.text << " " << i << "/" << j;
+            for (const QRectF& n : ink.notes)
+                EXPECT_FALSE(ink.accidentals[i].intersects(n)) << c.text << " " << i;
+        }
+    }
+}
+
+TEST(Staff, AccidentalsOfAChordStartNextToTheHeadsFromTheTop)
+{
+    // C E G with sharps: G's next to the heads, then C's, then E's furthest left.
+    const Drawn d = staff("q<1<3<5w");
+    std::vector<Glyph> sharps = staffGlyphs(d, "!");
+    ASSERT_EQ(sharps.size(), 3u);
+    std::sort(sharps.begin(), sharps.end(), [](const Glyph& a, const Glyph& b) { return a.y < b.y; });
+    const Glyph &g = sharps[0], &e = sharps[1], &cc = sharps[2];
+    EXPECT_GT(g.x, cc.x);
+    EXPECT_GT(cc.x, e.x);
+    // The sharp next to the heads stands where a lone note's stands from its head.
+    const std::vector<Glyph> heads = staffGlyphs(d, "s");
+    const Drawn single = staff("<5");
+    const std::vector<Glyph> lone = staffGlyphs(single, "!"), loneHead = staffGlyphs(single, "B");
+    ASSERT_EQ(heads.size(), 3u);
+    ASSERT_EQ(lone.size(), 1u);
+    ASSERT_EQ(loneHead.size(), 1u);
+    EXPECT_NEAR(heads[0].x - g.x, loneHead[0].x - lone[0].x, 1);
+    // Notes a seventh apart share the column.
+    const std::vector<Glyph> wide = staffGlyphs(staff("q<1<7w"), "!");
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(wide[0].x, wide[1].x);
+}
+
+TEST(Staff, StaffVoicesKeepTheirOwnRoomForAccidentals)
+{
+    // The layout keeps room for what a staff voice draws left of a head; a numbered voice keeps
+    // the room of its own, smaller accidental.
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    auto prefixRoom = [&](const QString& exp) {
+        LineLayout layout;
+        EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord("<1", exp), {}, layout));
+        return layout.glyphWidth.at(0);
+    };
+    const double numbered = prefixRoom({});
+    EXPECT_EQ(numbered, roundHalfEven(gw.width("LFMFont", 16, "<")));
+    const double staffRoom = prefixRoom(kStaffExp);
+    const QRectF sharp = gw.ink("LFWX", 16, "!");
+    // From the sharp's ink to the head, and the gap before it.
+    EXPECT_NEAR(staffRoom, kHw - kDx - sharp.left() + 0.2 * kSp, 1);
+    EXPECT_GT(staffRoom, numbered);
 }
