@@ -39,19 +39,14 @@ inline constexpr std::array<double, 62> kMetricC = { 0, //
     28, 28, 29, 30, 30, 31, 31, 32, 32, 33, //
     0 };
 
-// Staff-font glyph offsets in twips: every note glyph of the staff font is shifted by (dx, dy) at
-// the few sizes where its outlines sit off the grid.
+// Staff-font glyph offsets in twips: every note glyph of the staff font is shifted right by dx at
+// the few sizes where its outlines sit off the grid. Vertically the staff renderer places each
+// glyph by the font's own baseline, which puts the head on the staff at every size.
 inline constexpr std::array<int, 62> kStaffGlyphDx = [] {
     std::array<int, 62> t {};
     t[15] = 6;
     t[16] = 8;
     t[17] = 15;
-    return t;
-}();
-inline constexpr std::array<int, 62> kStaffGlyphDy = [] {
-    std::array<int, 62> t {};
-    t[15] = -15;
-    t[16] = 8;
     return t;
 }();
 
@@ -65,7 +60,6 @@ constexpr double metricA(int size) { return kMetricA[metricIndex(size)]; }
 constexpr double metricB(int size) { return kMetricB[metricIndex(size)]; }
 constexpr double metricC(int size) { return kMetricC[metricIndex(size)]; }
 constexpr int staffGlyphDx(int size) { return size >= 0 && size < 62 ? kStaffGlyphDx[size] : 0; }
-constexpr int staffGlyphDy(int size) { return size >= 0 && size < 62 ? kStaffGlyphDy[size] : 0; }
 
 static_assert(kMetricA[16] == 30.4 && kMetricB[60] == 155 && kMetricC[35] == 19);
 
