@@ -806,9 +806,10 @@ std::vector<double> lineCentresY(const QImage& image, double xPage, double zoom)
 
 TEST(Staff, HeadsAndAccidentalsSitOnTheVisibleLinesAtEveryZoom)
 {
-    // Whole notes (no stem) and beamed heads on lines and in spaces, sharps and naturals (drawn
-    // point-symmetric about their line or space): their ink centres lie on the centre of the line
-    // as it shows, or halfway between the two lines around their space.
+    // Whole notes (no stem) and beamed heads on lines and in spaces, grace heads, sharps and
+    // naturals (drawn point-symmetric about their line or space): their ink centres lie on the
+    // centre of the line as it shows, or halfway between the two lines around their space, at the
+    // zooms of the page view and at sizes whose metric tables depart from the font's em.
     struct Case {
         const char* text;
         const char* glyph;
@@ -822,56 +823,61 @@ TEST(Staff, HeadsAndAccidentalsSitOnTheVisibleLinesAtEveryZoom)
         { "z6z82 ", "s", 5.5 }, // beamed heads: stems down
         { "z2z4 ", "s", 7.5 }, // under the staff, no ledger line
         { "z85z83 ", "s", 2.5 }, // over it
-        { "<3 : : :", "!", 7 },
-        { "<4 : : :", "!", 6.5 },
-        { "|7 : : :", "#", 5 },
-        { "|85 : : :", "#", 2.5 },
+        { "<3 : : :", "!", 7 }, // a sharp on a line
+        { "<4 : : :", "!", 6.5 }, // in a space
+        { "|7 : : :", "#", 5 }, // a natural on the middle line
+        { "|85 : : :", "#", 2.5 }, // over the staff
+        { "1 !z4z6@1 : :", "s", 6.5 }, // a grace head
     };
-    for (double zoom : { 1.0, 1.5, 2.0, 3.0 }) {
-        for (const Case& c : cases) {
-            const Record rec = noteRecord(c.text, kStaffExp);
-            const Drawn d = renderToDrawList(rec);
-            QStringList rules, glyph;
-            for (const QString& l : d.lines("DL")) {
-                if (field(l, 2) == field(l, 4))
-                    rules << l;
-            }
-            for (const QString& l : d.lines("DT")) {
-                if (l.split("<p>").value(1) == c.glyph) {
-                    glyph << l;
-                    break;
+    for (const int size : { 16, 12, 24 })
+        for (double zoom : { 1.0, 1.5, 2.0, 3.0 }) {
+            const double sp = metricA(size) * 15 * 0.24, hw = metricC(size) * 15 * 0.83;
+            for (const Case& c : cases) {
+                Record rec = noteRecord(c.text, kStaffExp);
+                rec.fs = size;
+                const Drawn d = renderToDrawList(rec);
+                QStringList rules, glyph;
+                for (const QString& l : d.lines("DL")) {
+                    if (field(l, 2) == field(l, 4))
+                        rules << l;
                 }
-            }
-            ASSERT_EQ(glyph.size(), 1) << c.text;
-            const double glyphX = field(glyph[0], 2) / 15;
-            // Staff and ledger lines as they show at a column through the head.
-            const double headMiddle
-                = glyphX + (QString(c.glyph) == "!" || QString(c.glyph) == "#" ? 1.5 : 0.5) * kHw / 15;
-            const std::vector<double> ruled = lineCentresY(replayed(rec, rules, zoom), headMiddle, zoom);
-            ASSERT_GE(ruled.size(), 5u) << c.text;
-            // The measured centre of the line drawn at `spaces`, -1 where none is drawn.
-            auto shown = [&](double spaces) {
-                const double nominal = (kTop + spaces * kSp) / 15;
-                for (double r : ruled) {
-                    if (std::abs(r - nominal) < 0.25 * kSp / 15)
-                        return r;
+                for (const QString& l : d.lines("DT")) {
+                    if (l.split("<p>").value(1) == c.glyph) {
+                        glyph << l;
+                        break;
+                    }
                 }
-                return -1.0;
-            };
-            double expected = shown(c.spaces);
-            if (std::fmod(c.spaces, 1) != 0) {
-                // Between the two lines around the space; over or under the staff, half a space
-                // from the one line it has.
-                const double above = shown(c.spaces - 0.5), below = shown(c.spaces + 0.5);
-                expected = above >= 0 && below >= 0 ? (above + below) / 2
-                    : above >= 0                    ? above + 0.5 * kSp / 15
-                                                    : below - 0.5 * kSp / 15;
+                ASSERT_EQ(glyph.size(), 1) << c.text;
+                const double glyphX = field(glyph[0], 2) / 15;
+                // Staff and ledger lines as they show at a column through the head.
+                const double headMiddle
+                    = glyphX + (QString(c.glyph) == "!" || QString(c.glyph) == "#" ? 1.5 : 0.5) * hw / 15;
+                const std::vector<double> ruled = lineCentresY(replayed(rec, rules, zoom), headMiddle, zoom);
+                ASSERT_GE(ruled.size(), 5u) << c.text << " size " << size;
+                // The measured centre of the line drawn at `spaces`, -1 where none is drawn.
+                auto shown = [&](double spaces) {
+                    const double nominal = (kTop + spaces * sp) / 15;
+                    for (double r : ruled) {
+                        if (std::abs(r - nominal) < 0.25 * sp / 15)
+                            return r;
+                    }
+                    return -1.0;
+                };
+                double expected = shown(c.spaces);
+                if (std::fmod(c.spaces, 1) != 0) {
+                    // Between the two lines around the space; over or under the staff, half a space
+                    // from the one line it has.
+                    const double above = shown(c.spaces - 0.5), below = shown(c.spaces + 0.5);
+                    expected = above >= 0 && below >= 0 ? (above + below) / 2
+                        : above >= 0                    ? above + 0.5 * sp / 15
+                                                        : below - 0.5 * sp / 15;
+                }
+                ASSERT_GT(expected, 0) << c.text;
+                const double centre = inkCentreY(replayed(rec, glyph, zoom), zoom);
+                EXPECT_NEAR(centre * zoom, expected * zoom, 0.5)
+                    << c.text << " size " << size << " zoom " << zoom;
             }
-            ASSERT_GT(expected, 0) << c.text;
-            const double centre = inkCentreY(replayed(rec, glyph, zoom), zoom);
-            EXPECT_NEAR(centre * zoom, expected * zoom, 0.5) << c.text << " at zoom " << zoom;
         }
-    }
 }
 
 namespace {
