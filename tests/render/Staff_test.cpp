@@ -920,17 +920,15 @@ TEST(Staff, AccidentalsNeverTouchEachOtherOrANote)
         double right = 1440 + 9000;
     } cases[] = {
         { "|<5", 2 }, // natural then sharp: the sharp next to the head
-        { ">|6", 2 },
-        { "|<84 : : :", 2 }, // beside a whole note
+        { ">|6", 2 }, { "|<84 : : :", 2 }, // beside a whole note
         { "z1z|<3 ", 2 }, // in a beamed group
         { "q<1<3<5w", 3 }, // thirds: three columns
-        { "q>3>5>7w", 3 },
-        { "q|4<6w", 2 },
+        { "q>3>5>7w", 3 }, { "q|4<6w", 2 },
         { "q<4<5w", 2 }, // a second, stems up: the upper head right of the stem
         { "q<81<82w", 2 }, // a second, stems down: the lower head left of it
-        { "q|<1>5w", 3 },
-        { "1 <2 |3 >4 /q<1<3<5w 5 |<6 q>3>5>7w /", 11, 0 }, // 0: as narrow as it spaces
+        { "q|<1>5w", 3 }, { "1 <2 |3 >4 /q<1<3<5w 5 |<6 q>3>5>7w /", 11, 0 }, // 0: as narrow as it spaces
         { "z1z<2z|3z>4 x5x<6x|7x>81 ", 6, 0 },
+        { "qz<1<3<5wqz|2|4w q>81>83w q<7<81<82w /", 10, 0 }, // beamed chords, a chord with a second
     };
     for (const Case& c : cases) {
         double right = c.right;
