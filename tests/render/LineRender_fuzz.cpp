@@ -2,6 +2,7 @@
 // hang or read out of bounds. Input: an optional `exp` before the first zero byte, then the note
 // text. The first byte chooses how the text is read: as UTF-8, or byte by byte through an alphabet
 // of the notation's own characters (so the fuzzer reaches chords, tuplets and bar lines quickly).
+// The second bit of the first byte puts the voices on the staff when no `exp` is given.
 
 #include "render/DrawContext.h"
 #include "render/JianPuLine.h"
@@ -76,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         r.datap = decode(data + split + 1, size - split - 1, utf8);
     } else {
         r.datap = decode(data, size, utf8);
+        // Without an `exp` of its own, every other input draws its voices on the staff (the
+        // second voice numbered), so the staff renderer is reached without guessing the field.
+        if (data[-1] & 2)
+            r.exp = QStringLiteral("0,,1,1.;2.,,10|0,,,WuXianPu|ShuJianPu|");
     }
     CellGrid g = walkNoteText(r.datap);
     (void)g;
