@@ -64,10 +64,13 @@ void PainterCanvas::flushUnless(QRgb colour)
 
 std::optional<QTransform> PainterCanvas::into(const QTransform& wanted) const
 {
+    // Raster surfaces keep their painter as they found it (the view draws on after the page).
+    if (!keepTransform_)
+        return std::nullopt;
     const QTransform& current = painter_->worldTransform();
     if (current == wanted)
         return QTransform();
-    if (!keepTransform_ || !wanted.isAffine() || !current.isAffine())
+    if (!wanted.isAffine() || !current.isAffine())
         return std::nullopt;
     bool invertible = false;
     const QTransform back = current.inverted(&invertible);
