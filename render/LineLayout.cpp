@@ -328,10 +328,19 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
             const int ni = noteTokenIndex(toks);
             const int prefixEnd = ni >= 0 ? ni : int(toks.size());
             // A staff voice sets its accidentals, wider than the numbered ones, left of the head
-            // with room of their own (and a chord's head moved left of its stem with them).
+            // with room of their own (and a chord's head moved left of its stem with them); its
+            // grace notes, drawn from left of where they start, take room of their own too.
             const double staffRoom
                 = m.staff ? staffPrefixRoom(gw, m.size, tpp, dc.twipsPerPixelY, toks, ni) : 0;
-            auto staffAccidental = [&](const Token& t) { return m.staff && t.kind == TokenKind::Accidental; };
+            auto hasStaffRoom = [&](const Token& t) {
+                return m.staff && (t.kind == TokenKind::Accidental || t.kind == TokenKind::SmallBefore);
+            };
+            auto staffGrace = [&](const Token& t) {
+                if (!m.staff || t.kind != TokenKind::SmallBefore
+                    || std::none_of(t.text.begin(), t.text.end(), [](QChar c) { return isNoteChar(c); }))
+                    return 0.0;
+                return staffGraceRoom(gw, m.font, m.size, tpp, dc.twipsPerPixelY, t.text).total();
+            };
             double g = 0;
             for (int k = 0; k < prefixEnd; ++k) {
                 const Token& t = toks[k];
@@ -352,8 +361,9 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
                     }
                     continue;
                 }
-                if (!staffAccidental(t))
+                if (!hasStaffRoom(t))
                     g += prefixTokenWidth(gw, m, t, firstGroup, tpp);
+                g += staffGrace(t);
             }
             g += staffRoom;
             out.glyphWidth[c.slot] = std::max<double>(out.glyphWidth[c.slot], roundHalfEven(g));
@@ -363,8 +373,9 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
                     continue;
                 AfterBar a { c.slot, v, staffRoom, -1, ni >= 0 };
                 for (int j = k + 1; j < prefixEnd; ++j) {
-                    if (!staffAccidental(toks[j]))
+                    if (!hasStaffRoom(toks[j]))
                         a.prefix += drawnPrefixWidth(gw, m, toks[j], tpp);
+                    a.prefix += staffGrace(toks[j]);
                 }
                 if (ni >= 0 && (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest))
                     a.centredWidth = gw.width(m.font, m.size, toks[ni].text);

@@ -3,6 +3,7 @@
 #include "render/FontMetricTables.h"
 #include "render/LineLayout.h"
 #include "render/NoteSyntax.h"
+#include "store/Numbers.h"
 
 #include <algorithm>
 
@@ -183,6 +184,55 @@ double staffPrefixRoom(GlyphWidths& gw, int size, double twipsPerPixelX, double 
         return 0;
     notes.front().glyphs.prepend(before);
     return staffNoteRoom(gw, size, twipsPerPixelX, twipsPerPixelY, notes);
+}
+
+int graceSize(int size) { return std::max(1, roundHalfEven(size * 0.6)); }
+
+GraceRoom staffGraceRoom(GlyphWidths& gw, const QString& font, int size, double twipsPerPixelX,
+    double twipsPerPixelY, const QString& graceText)
+{
+    const int small = graceSize(size);
+    const double sp = metricA(size) * twipsPerPixelY * 0.24;
+    const double hw = metricC(size) * twipsPerPixelX * 0.83;
+    const double wide = metricC(size) * twipsPerPixelX;
+    const double smallHw = gw.width(kStaffFont, small, QStringLiteral("1"));
+    const double dx = staffGlyphDx(small);
+    const double headLeft = gw.ink(kStaffFont, small, QStringLiteral("s")).left();
+    // The same walk as the drawing: every digit moves the grace x on, every note but "0" draws a
+    // head there with the accidental last written before it, and ledger lines off the staff.
+    double gx = -1.5 * smallHw;
+    double inkLeft = 0;
+    int shift = 0;
+    QString accidental;
+    for (QChar c : graceText) {
+        const char16_t u = c.unicode();
+        if (syntax::isOctaveMark(c)) {
+            shift = -syntax::octaveDots(c);
+        } else if (u == u'v' || u == u'b' || u == u'n') {
+            shift = 1;
+        } else if (u == u'm' || u == u',' || u == u'.') {
+            shift = 2;
+        } else if (syntax::isAccidental(c)) {
+            accidental = QString(c);
+        } else if (u >= u'0' && u <= u'7') {
+            if (u != u'0') {
+                const int s = int(u - u'0') - 7 * shift;
+                inkLeft = std::min(inkLeft, gx + dx + headLeft);
+                const int half = s >= 0 ? s / 2 : -((1 - s) / 2);
+                const bool ledgers = s > 6 ? 3 >= 10 - half - (s % 2 != 0 ? 1 : 0) - 1 : 9 - (half + 1) >= 7;
+                if (ledgers)
+                    inkLeft = std::min(inkLeft, gx - 0.2 * wide);
+                if (!accidental.isEmpty()) {
+                    const AccidentalPlacement p
+                        = placeAccidentals(gw, small, sp, { { 0, accidental } }, gx + dx - smallHw);
+                    inkLeft = std::min(inkLeft, p.inkLeft);
+                }
+            }
+            shift = 0;
+            gx += 1.5 * gw.width(font, small, QString(c));
+        }
+    }
+    return { -inkLeft + kAccidentalGap * sp, std::max(0.0, gx + 0.5 * hw) };
 }
 
 } // namespace tunola

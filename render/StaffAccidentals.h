@@ -59,4 +59,18 @@ double staffNoteRoom(GlyphWidths& gw, int size, double twipsPerPixelX, double tw
 double staffPrefixRoom(GlyphWidths& gw, int size, double twipsPerPixelX, double twipsPerPixelY,
     const std::vector<Token>& toks, int ni);
 
+// The room a grace group written before a staff note takes, twips, for a voice in `font` at size
+// `size`: the group is drawn from a little left of where it starts (its first small head, that
+// head's accidentals and ledger lines) and moves the cursor on by `advance`.
+struct GraceRoom {
+    double left = 0; // from where the group starts to its leftmost ink, with the gap before it
+    double advance = 0; // how far the group moves the cursor
+    double total() const { return left + advance; }
+};
+GraceRoom staffGraceRoom(GlyphWidths& gw, const QString& font, int size, double twipsPerPixelX,
+    double twipsPerPixelY, const QString& graceText);
+
+// The size grace notes are drawn at in a voice of size `size`.
+int graceSize(int size);
+
 } // namespace tunola

@@ -291,7 +291,7 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
                 w += voiceWidth(t.text);
                 break;
             case TokenKind::SmallBefore:
-                w += holdsNoteLike(t.text) ? graceWidth(t.text) : 0;
+                w += holdsNoteLike(t.text) ? graceRoom(t.text).total() : 0;
                 break;
             default:
                 break;
@@ -419,8 +419,11 @@ void WuXianPuRenderer::WuXianPuShow(const Cell& cell, double sx)
                 marks_->sectionMark(t.ch, x, bracketTop_);
             break;
         case TokenKind::SmallBefore:
-            if (holdsNoteLike(t.text))
+            if (holdsNoteLike(t.text)) {
+                // The group draws its first heads left of where it starts: it starts past that.
+                x += graceRoom(t.text).left;
                 x += WXYY(t.text, x, y0_, 1);
+            }
             break;
         case TokenKind::SmallAfter:
             if (holdsNoteLike(t.text))
@@ -1006,26 +1009,17 @@ void WuXianPuRenderer::DrawOneNote(const QString& glyph, double x, double y, int
 
 // ------------------------------------------------------------------ grace notes
 
-// What WXYY will take for `text` without drawing it: the room kept before the main note.
-double WuXianPuRenderer::graceWidth(const QString& graceText)
+// The room a grace group before the main note takes, as the line layout keeps it.
+GraceRoom WuXianPuRenderer::graceRoom(const QString& graceText)
 {
-    const int saved = size_;
-    size_ = std::max(1, roundHalfEven(m_->size * 0.6));
-    const double smallHw = glyphWidth(QStringLiteral("1"));
-    double gx = -1.5 * smallHw;
-    for (QChar c : graceText) {
-        if (c >= u'0' && c <= u'9' && !isOctaveMark(c))
-            gx += 1.5 * voiceWidth(QString(c), size_);
-    }
-    size_ = saved;
-    return std::max(0.0, gx + 0.5 * hw_);
+    return staffGraceRoom(*gw_, m_->font, m_->size, tx(), ty(), graceText);
 }
 
 double WuXianPuRenderer::WXYY(const QString& graceText, double x, double y, int kind)
 {
     const int oldSize = size_;
     const double oldHw = hw_, oldStem = stemOffset_, oldDrop = headDrop_;
-    size_ = std::max(1, roundHalfEven(m_->size * 0.6));
+    size_ = graceSize(m_->size);
     hw_ = glyphWidth(QStringLiteral("1"));
     stemOffset_ = 2 * sp_;
     headDrop_ = 2.2 * sp_;

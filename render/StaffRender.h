@@ -3,6 +3,7 @@
 #include "render/Canvas.h"
 #include "render/JianPuLine.h"
 #include "render/LineLayout.h"
+#include "render/StaffAccidentals.h"
 
 #include <QString>
 #include <memory>
@@ -156,7 +157,7 @@ private:
     double barEndX(const Cell& cell) const;
     void drawChord(const QString& inside, double x, const Cell& cell);
     void drawDot(double x);
-    double graceWidth(const QString& text);
+    GraceRoom graceRoom(const QString& graceText);
     void staffBarline(QChar c, double right, double top, double bottom, bool withDots);
     void drawSingle(const StaffEntry& e);
     void openConnection(int k, const QString& label);

@@ -998,3 +998,120 @@ TEST(Staff, StaffVoicesKeepTheirOwnRoomForAccidentals)
     EXPECT_NEAR(staffRoom, kHw - kDx - sharp.left() + 0.2 * kSp, 1);
     EXPECT_GT(staffRoom, numbered);
 }
+
+namespace {
+
+// The ink boxes of the staff-font glyphs drawn, twips: the grace notes' (drawn smaller than the
+// voice's size) and the rest.
+struct SizedInks {
+    std::vector<QRectF> grace, full;
+};
+
+SizedInks staffInksBySize(const Drawn& d, int voiceSize = 16)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    SizedInks out;
+    for (const QString& l : d.lines("DT")) {
+        const QStringList f = l.split("<p>");
+        if (f.value(6) != QLatin1String("LFWX"))
+            continue;
+        const double size = f.value(7).toDouble();
+        const QRectF ink
+            = gw.ink("LFWX", size, f.value(1)).translated(f.value(2).toDouble(), f.value(3).toDouble());
+        if (!ink.isEmpty())
+            (size < voiceSize ? out.grace : out.full).push_back(ink);
+    }
+    return out;
+}
+
+// The least width the notes of `text` ask for on a staff: every slot at its least.
+double narrowestRight(const QString& text)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    LineLayout layout;
+    EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord(text, kStaffExp), {}, layout));
+    double right = layout.x0;
+    for (int k = 0; k <= layout.lastSlot; ++k)
+        right += layout.glyphWidth[k] + layout.spreadWidth[k];
+    return right;
+}
+
+} // namespace
+
+TEST(Staff, GraceGroupsKeepRoomLeftOfTheirNote)
+{
+    // Grace notes are drawn from left of where they start; the layout keeps that room before the
+    // note, with the note's own accidentals, so that a group neither leaves the staff at the line
+    // start nor runs into the note or bar line before it in a crowded bar.
+    const char* atLineStart[] = {
+        "!z1z2@3", // a beamed pair
+        "!x5@3", // one flagged grace note
+        "!<z1@3", // with its accidental
+        "!z81z2@<3", // a ledger line below, and the main note's accidental
+        "!z<4@ 5",
+    };
+    for (const char* text : atLineStart) {
+        const Drawn d = staff(text);
+        const SizedInks ink = staffInksBySize(d);
+        ASSERT_FALSE(ink.grace.empty()) << text;
+        for (const QRectF& r : ink.grace)
+            EXPECT_GE(r.left(), 1440) << text;
+        for (const Line& l : lines(d))
+            EXPECT_GE(std::min(l.x1, l.x2), 1440) << text; // ledger lines, stems, beams
+        for (const QString& b : d.lines("DB"))
+            EXPECT_GE(field(b, 1), 1440) << text; // the tie to the main note
+    }
+
+    const char* crowded[] = {
+        "1 2 /!z1z2@3 4 /",
+        "3 !<z1@<5 6 /!z81z2@3 /",
+        "z1z2 !c5c6c7@4 /!x3@q1<3w /",
+        "q1<3w !z<7z81@2 |!z1@|3 /",
+    };
+    for (const char* text : crowded) {
+        const Drawn d = renderToDrawList(noteRecord(text, kStaffExp, narrowestRight(text)));
+        const SizedInks ink = staffInksBySize(d);
+        ASSERT_FALSE(ink.grace.empty()) << text;
+        std::vector<double> bars;
+        for (const Line& l : lines(d, 1)) {
+            if (l.x1 == l.x2 && std::abs(l.y1 - (kTop + 3 * kSp)) < 0.5
+                && std::abs(l.y2 - (kTop + 7 * kSp)) < 0.5)
+                bars.push_back(l.x1);
+        }
+        ASSERT_FALSE(bars.empty()) << text;
+        for (const QRectF& g : ink.grace) {
+            for (const QRectF& n : ink.full)
+                EXPECT_FALSE(g.intersects(n)) << text << " grace at " << g.left() << " note at " << n.left();
+            for (double b : bars)
+                EXPECT_FALSE(g.left() <= b && b <= g.right()) << text << " bar at " << b;
+        }
+    }
+}
+
+TEST(Staff, NumberedVoicesKeepTheirRoomForGraceNotes)
+{
+    // Only a staff voice keeps the room of its grace notes' own drawing.
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    auto prefixRoom = [&](const QString& text, const QString& exp) {
+        LineLayout layout;
+        EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord(text, exp), {}, layout));
+        return layout.glyphWidth.at(0);
+    };
+    const int small = roundHalfEven(16 * 2.0 / 3.0);
+    const double u = metricC(16) * 15;
+    const double grace
+        = gw.width("LFMFont", small, "1") + gw.width("LFMFont", small, "2") + kSmallBeforeGap * u;
+    const double numbered = roundHalfEven(grace);
+    EXPECT_EQ(prefixRoom("!z1z2@3", {}), numbered);
+    EXPECT_EQ(prefixRoom("!z1z2@<3", {}), roundHalfEven(grace + gw.width("LFMFont", 16, "<")));
+    EXPECT_GT(prefixRoom("!z1z2@3", kStaffExp), numbered);
+    // On the staff the grace group's room and the accidental's add up.
+    EXPECT_GT(prefixRoom("!z1z2@<3", kStaffExp),
+        prefixRoom("!z1z2@3", kStaffExp) + prefixRoom("<3", kStaffExp) - 2);
+}
