@@ -1071,6 +1071,8 @@ TEST(Staff, GraceGroupsKeepRoomLeftOfTheirNote)
         "3 !<z1@<5 6 /!z81z2@3 /",
         "z1z2 !c5c6c7@4 /!x3@q1<3w /",
         "q1<3w !z<7z81@2 |!z1@|3 /",
+        "z7!<z4z2@5 /", // right after a note of a beamed group
+        "x1x2x3x4 !<x4@5 /",
     };
     for (const char* text : crowded) {
         const Drawn d = renderToDrawList(noteRecord(text, kStaffExp, narrowestRight(text)));
