@@ -12,7 +12,10 @@ function(tunola_test name)
   target_compile_definitions(${name} PRIVATE
     TUNOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TUNOLA_BIN_DIR="${TUNOLA_BIN_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+    # One value per property: the discovered tests' properties are written out as a list, which
+    # would split "A=1;B=2" into a value and a stray property name.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=set:${CMAKE_BINARY_DIR}/xdg-runtime"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
