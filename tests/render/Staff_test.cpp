@@ -888,24 +888,46 @@ struct Inks {
     std::vector<QRectF> accidentals, notes;
 };
 
-Inks staffInks(const Drawn& d)
+// Calls `use(glyph, size, ink box)` for every staff-font glyph drawn, ink in twips.
+template <typename Use> void forEachStaffInk(const Drawn& d, Use use)
 {
     ensureNotationFonts();
     DrawContext dc;
     GlyphWidths gw(dc);
-    Inks out;
     for (const QString& l : d.lines("DT")) {
         const QStringList f = l.split("<p>");
         if (f.value(6) != QLatin1String("LFWX"))
             continue;
-        const QRectF ink = gw.ink("LFWX", f.value(7).toDouble(), f.value(1))
-                               .translated(f.value(2).toDouble(), f.value(3).toDouble());
-        if (ink.isEmpty())
-            continue;
-        const bool accidental = f.value(1) == "!" || f.value(1) == "\"" || f.value(1) == "#";
-        (accidental ? out.accidentals : out.notes).push_back(ink);
+        const double size = f.value(7).toDouble();
+        const QRectF ink
+            = gw.ink("LFWX", size, f.value(1)).translated(f.value(2).toDouble(), f.value(3).toDouble());
+        if (!ink.isEmpty())
+            use(f.value(1), size, ink);
     }
+}
+
+Inks staffInks(const Drawn& d)
+{
+    Inks out;
+    forEachStaffInk(d, [&](const QString& glyph, double, const QRectF& ink) {
+        const bool accidental = glyph == "!" || glyph == "\"" || glyph == "#";
+        (accidental ? out.accidentals : out.notes).push_back(ink);
+    });
     return out;
+}
+
+// The least width the notes of `text` ask for on a staff: every slot at its least.
+double narrowestRight(const QString& text)
+{
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    LineLayout layout;
+    EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord(text, kStaffExp), {}, layout));
+    double right = layout.x0;
+    for (int k = 0; k <= layout.lastSlot; ++k)
+        right += layout.glyphWidth[k] + layout.spreadWidth[k];
+    return right;
 }
 
 } // namespace
@@ -931,17 +953,7 @@ TEST(Staff, AccidentalsNeverTouchEachOtherOrANote)
         { "qz<1<3<5wqz|2|4w q>81>83w q<7<81<82w /", 10, 0 }, // beamed chords, a chord with a second
     };
     for (const Case& c : cases) {
-        double right = c.right;
-        if (right == 0) {
-            // The width the notes ask for: every slot at its least.
-            DrawContext dc;
-            GlyphWidths gw(dc);
-            LineLayout layout;
-            ASSERT_TRUE(buildLineLayout(dc, gw, noteRecord(c.text, kStaffExp), {}, layout));
-            right = layout.x0;
-            for (int k = 0; k <= layout.lastSlot; ++k)
-                right += layout.glyphWidth[k] + layout.spreadWidth[k];
-        }
+        const double right = c.right == 0 ? narrowestRight(c.text) : c.right;
         const Inks ink = staffInks(renderToDrawList(noteRecord(c.text, kStaffExp, right)));
         ASSERT_EQ(int(ink.accidentals.size()), c.accidentals) << c.text;
         for (size_t i = 0; i < ink.accidentals.size(); ++i) {
@@ -1009,35 +1021,11 @@ struct SizedInks {
 
 SizedInks staffInksBySize(const Drawn& d, int voiceSize = 16)
 {
-    ensureNotationFonts();
-    DrawContext dc;
-    GlyphWidths gw(dc);
     SizedInks out;
-    for (const QString& l : d.lines("DT")) {
-        const QStringList f = l.split("<p>");
-        if (f.value(6) != QLatin1String("LFWX"))
-            continue;
-        const double size = f.value(7).toDouble();
-        const QRectF ink
-            = gw.ink("LFWX", size, f.value(1)).translated(f.value(2).toDouble(), f.value(3).toDouble());
-        if (!ink.isEmpty())
-            (size < voiceSize ? out.grace : out.full).push_back(ink);
-    }
+    forEachStaffInk(d, [&](const QString&, double size, const QRectF& ink) {
+        (size < voiceSize ? out.grace : out.full).push_back(ink);
+    });
     return out;
-}
-
-// The least width the notes of `text` ask for on a staff: every slot at its least.
-double narrowestRight(const QString& text)
-{
-    ensureNotationFonts();
-    DrawContext dc;
-    GlyphWidths gw(dc);
-    LineLayout layout;
-    EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord(text, kStaffExp), {}, layout));
-    double right = layout.x0;
-    for (int k = 0; k <= layout.lastSlot; ++k)
-        right += layout.glyphWidth[k] + layout.spreadWidth[k];
-    return right;
 }
 
 } // namespace
