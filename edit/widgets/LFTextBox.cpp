@@ -385,15 +385,15 @@ void LFTextBox::clear()
 QMenu* LFTextBox::createContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    auto caption = [this](const char* key) {
+    auto text = [this](const char* key) {
         const QString k = QString::fromLatin1(key);
         return tr_ ? tr_(k) : k;
     };
-    menu->addAction(caption("Copy"), this, &LFTextBox::copy)->setEnabled(units_.hasSelection());
-    menu->addAction(caption("Paste"), this, &LFTextBox::paste)
+    menu->addAction(text("Copy"), this, &LFTextBox::copy)->setEnabled(units_.hasSelection());
+    menu->addAction(text("Paste"), this, &LFTextBox::paste)
         ->setEnabled(!QApplication::clipboard()->text().isEmpty());
-    menu->addAction(caption("Cut"), this, &LFTextBox::cut)->setEnabled(units_.hasSelection());
-    menu->addAction(caption("Clear"), this, &LFTextBox::clear)->setEnabled(!units_.text().isEmpty());
+    menu->addAction(text("Cut"), this, &LFTextBox::cut)->setEnabled(units_.hasSelection());
+    menu->addAction(text("Clear"), this, &LFTextBox::clear)->setEnabled(!units_.text().isEmpty());
     return menu;
 }
 
@@ -606,7 +606,7 @@ namespace {
 
         double topLine(const TextItem& it) const { return it.y + 0.45 * it.height; }
 
-        void text(const QString& t, double x, double y, const QString& font, double sz, Colour c)
+        void glyphs(const QString& t, double x, double y, const QString& font, double sz, Colour c)
         {
             DrawAntiAliasText(dc, t, x * kTw, y * kTw, 1, 1, font, sz, c);
         }
@@ -617,7 +617,7 @@ namespace {
             if (!main) {
                 if (shown) {
                     const double shift = programFont(family) ? 0 : 0.38 * metricC(int(std::lround(size)));
-                    text(QString(visible), it.x + shift, it.y, family, size, colour);
+                    glyphs(QString(visible), it.x + shift, it.y, family, size, colour);
                 }
                 return;
             }
@@ -633,7 +633,7 @@ namespace {
                 barNote = false;
             }
             if (shown)
-                text(QString(visible), it.x, it.y, family, size, colour);
+                glyphs(QString(visible), it.x, it.y, family, size, colour);
             if (!isNoteChar(visible))
                 return;
             // The note's own underlines, joined to those of the note before at the same levels.
@@ -746,7 +746,7 @@ namespace {
                 const double sz = size * (level == 0 ? 0.5 : 0.6);
                 const QSizeF m = measureTextPixels(dc, QStringLiteral("X"), uiFont, sz);
                 const double band = y - ((x2 - x1) <= 20 ? 4 : ((x2 - x1) <= 30 ? 6 : 8));
-                text(QStringLiteral("X"),
+                glyphs(QStringLiteral("X"),
                     (x1 + x2) / 2 - m.width() / 2 + 0.38 * metricC(int(std::lround(sz))),
                     band - m.height() / 2, uiFont, sz, fore);
             }
@@ -814,7 +814,7 @@ namespace {
                 }
                 raise += h1 / 10;
                 const double w = measureTextPixels(dc, u, TextUnits::kMainFont, size).width();
-                text(u, centre - w / 2, it.y - raise + h1 / 10, TextUnits::kMainFont, size, colour);
+                glyphs(u, centre - w / 2, it.y - raise + h1 / 10, TextUnits::kMainFont, size, colour);
             }
         }
 
