@@ -78,6 +78,38 @@ QString percentEncodeSafe(const QString& text)
     return out;
 }
 
+QString escapeRawValue(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'%' || (c == u')' && i + 1 < text.size() && text[i + 1] == u'='))
+            appendByte(out, c);
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
+QString unescapeRawValue(const QString& text)
+{
+    if (!text.contains(u'%'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = escapeAt(text, i);
+        if (b == '%' || b == ')') {
+            out += QChar(static_cast<char16_t>(b));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 QString percentDecode(const QString& text)
 {
     QString out;

@@ -22,4 +22,14 @@ QString percentEncodeSafe(const QString& text);
 // returned unchanged.
 QString percentDecode(const QString& text);
 
+// For the fields the score text carries as raw text (font names, tags, `exp`, `sign`, `ver`): only
+// what would break the piece syntax or the way back is escaped, "%" as "%25" and ")" before "=" as
+// "%29"; everything else, "+" and non-ASCII included, stays as it is, so ordinary values read the
+// same as before.
+QString escapeRawValue(const QString& text);
+
+// Reads escapeRawValue's output back: "%25" and "%29" (either hex case) become "%" and ")"; every
+// other character, any other "%" included, is copied, so raw values from older texts are unchanged.
+QString unescapeRawValue(const QString& text);
+
 } // namespace tunola

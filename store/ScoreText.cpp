@@ -25,7 +25,6 @@ namespace {
         out += QStringLiteral(")=");
     }
 
-    QString asText(const QVariant& v) { return v.toString(); }
     QString asInteger(const QVariant& v)
     {
         if (v.typeId() == QMetaType::Double)
@@ -43,6 +42,9 @@ namespace {
         return v.toDouble() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     }
     QString asEncoded(const QVariant& v) { return percentEncodeSafe(v.toString()); }
+    // Raw text fields keep their characters; only what would end the piece early or not come back
+    // is escaped (a font name with ")=" in it would otherwise cut the record short).
+    QString asRaw(const QVariant& v) { return escapeRawValue(v.toString()); }
     QString asDatap(const QVariant& v)
     {
         QString s = v.toString();
@@ -64,8 +66,8 @@ QString DBtoTXT(Document& doc)
         piece(out, "COPYRIGHT", db, "copyright", asEncoded);
         piece(out, "PICW", db, "picw", asReal);
         piece(out, "PICH", db, "pich", asReal);
-        piece(out, "SIGN", db, "sign", asText);
-        piece(out, "VER", db, "ver", asText);
+        piece(out, "SIGN", db, "sign", asRaw);
+        piece(out, "VER", db, "ver", asRaw);
         piece(out, "NEXTONLYID", db, "nextonlyid", asInteger);
     }
     if (!db.select(Selection::allRecords(Selection::Order::ByY)))
@@ -77,14 +79,19 @@ QString DBtoTXT(Document& doc)
         piece(out, "H", db, "h", asReal);
         piece(out, "T", db, "t", asInteger);
         piece(out, "P", db, "p", asInteger);
-        piece(out, "FN", db, "fn", asText);
+        piece(out, "FN", db, "fn", asRaw);
         piece(out, "FS", db, "fs", asNumber);
         piece(out, "FC", db, "fc", asInteger);
         piece(out, "FB", db, "fb", asFlag);
         piece(out, "FI", db, "fi", asFlag);
-        piece(out, "BAK", db, "bak", asText);
-        piece(out, "EXP", db, "exp", asText);
-        piece(out, "NOTE", db, "note", asTrueFalse);
+        piece(out, "BAK", db, "bak", asRaw);
+        piece(out, "EXP", db, "exp", asRaw);
+        // An unset flag is written as an empty piece: leaving it out would let the import give this
+        // record the flag of the record before.
+        if (db.field(QStringLiteral("note")).isNull())
+            out += QStringLiteral("NOTE()=");
+        else
+            piece(out, "NOTE", db, "note", asTrueFalse);
         piece(out, "ANGLE", db, "angle", asInteger);
         piece(out, "ONLYID", db, "onlyid", asInteger);
         piece(out, "DATAP", db, "datap", asDatap);
@@ -275,15 +282,15 @@ ImportResult TXTToDB(Document& doc, const QString& text, bool isTemplate)
         } else if (tag == u"COPYRIGHT") {
             r.copyright = value;
         } else if (tag == u"SIGN") {
-            r.sign = value;
+            r.sign = unescapeRawValue(value);
         } else if (tag == u"VER") {
-            r.ver = value;
+            r.ver = unescapeRawValue(value);
         } else if (tag == u"FN") {
-            r.fn = value;
+            r.fn = unescapeRawValue(value);
         } else if (tag == u"BAK") {
-            r.bak = value;
+            r.bak = unescapeRawValue(value);
         } else if (tag == u"EXP") {
-            r.exp = value;
+            r.exp = unescapeRawValue(value);
         } else if (tag == u"DATAP") {
             if (!isTemplate || r.p > 0) {
                 if (isTemplate)

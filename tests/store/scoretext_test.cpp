@@ -258,3 +258,61 @@ TEST(ScoreText, Recognition)
     EXPECT_FALSE(looksLikeScoreText(QStringLiteral("hello world")));
     EXPECT_FALSE(looksLikeScoreText(QStringLiteral("NAME(unterminated")));
 }
+
+TEST(ScoreText, RawFieldsWithPieceEndsComeBack)
+{
+    // Each value would end its piece early or change on the way back if written as it stands.
+    struct Case {
+        const char* field;
+        QString value;
+    };
+    const Case cases[] = {
+        { "fn", QStringLiteral("Font)=T(5)=") },
+        { "bak", QStringLiteral("JJ)=12") },
+        { "exp", QStringLiteral("0,1)=,%29,50%,") },
+        { "fn", QStringLiteral("宋体 a+b %25") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        TempDocument src;
+        Document& d = src.doc();
+        const int bh = addBox(d, 1, 0, 0, 0, 10, 10);
+        d.tempdata().select(Selection::byBh(bh));
+        d.tempdata().setField(QString::fromLatin1(c.field), c.value);
+        d.tempdata().Update();
+        d.tempdata().select(Selection::header());
+        d.tempdata().setField(QStringLiteral("sign"), c.value);
+        d.tempdata().Update();
+
+        Imported im(DBtoTXT(d));
+        ASSERT_TRUE(im.result.ok) << im.result.message.toStdString();
+        const QList<Record> recs = im.recs();
+        ASSERT_EQ(recs.size(), 1);
+        EXPECT_EQ(recs[0].t, 1);
+        const QVariant got = im.td->tempdata().select(Selection::byBh(recs[0].bh))
+            ? im.td->tempdata().field(QString::fromLatin1(c.field))
+            : QVariant();
+        EXPECT_EQ(got.toString(), c.value);
+        im.td->tempdata().select(Selection::header());
+        EXPECT_EQ(im.td->tempdata().fieldText(QStringLiteral("sign")), c.value);
+    }
+
+    // Texts written before these fields were escaped read as they always did.
+    Imported old(QStringLiteral("FN(a+b %20 中)=BAK(50%)=DATAP(x)="));
+    ASSERT_EQ(old.recs().size(), 1);
+    EXPECT_EQ(old.recs()[0].fn, QStringLiteral("a+b %20 中"));
+    EXPECT_EQ(old.recs()[0].bak, QStringLiteral("50%"));
+}
+
+TEST(ScoreText, UnsetNoteFlagIsNotTakenFromTheRecordBefore)
+{
+    // The first record never had its flag set; it comes first on export after the y sort.
+    Imported im(QStringLiteral("()=Y(4)=DATAP()=Y(0)=NOTE(True)=DATAP()="));
+    ASSERT_TRUE(im.result.ok);
+    ASSERT_EQ(im.recs().size(), 2);
+    Imported again(DBtoTXT(im.td.doc()));
+    const QList<Record> recs = again.recs();
+    ASSERT_EQ(recs.size(), 2);
+    EXPECT_TRUE(recs[0].note);
+    EXPECT_FALSE(recs[1].note);
+}
