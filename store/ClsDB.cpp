@@ -130,6 +130,11 @@ struct clsDB::Impl {
     // Insert and update texts by table and set of columns written: records are written by the
     // thousand with the same few sets, and building the text each time cost more than the write.
     QHash<std::pair<int, quint64>, QString> insertSql, updateSql;
+    // Bar-count watch: counts every possible change of a bar-count record; never goes back, also
+    // not when a connection closes or a transaction is rolled back.
+    int64_t barCountChanges = 0;
+    bool barCountWatched = false;
+    int64_t dataVersion = -1; // of the watched connection, to notice other connections' writes
 };
 
 clsDB::clsDB()
@@ -166,6 +171,11 @@ void clsDB::close()
     m_impl->insertSql.clear(); // another file may have other columns
     m_impl->updateSql.clear();
     m_impl->columnIndex.clear();
+    if (m_impl->barCountWatched) {
+        ++m_impl->barCountChanges;
+        m_impl->barCountWatched = false;
+        m_impl->dataVersion = -1;
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -247,6 +257,107 @@ const QStringList& clsDB::columnsOf(Table t)
         st->reset();
     }
     return m_impl->columns.insert(key, names).value();
+}
+
+std::optional<QString> clsDB::quickCheck()
+{
+    if ((!m_db || m_openName != m_databaseName) && !openConnection(m_databaseName, false))
+        return std::nullopt;
+    // One problem is enough to refuse the file; the full list would cost a walk of every page.
+    Statement* st = prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!st)
+        return QStringLiteral("cannot be checked: ") + m_lastError;
+    QString verdict;
+    const int rc = sqlite3_step(st->get());
+    if (rc == SQLITE_ROW)
+        verdict = st->column(0).toString();
+    else
+        verdict = QString::fromUtf8(sqlite3_errmsg(m_db));
+    st->reset();
+    if (verdict != QLatin1String("ok"))
+        return verdict;
+    // A file cut short inside its last page passes the check above (the missing bytes read as
+    // zeros), yet the record there reads back changed: the file must hold all of its pages.
+    const auto pragmaNumber = [this](const char* sql) -> qint64 {
+        Statement* p = prepare(QString::fromLatin1(sql));
+        qint64 v = -1;
+        if (p && sqlite3_step(p->get()) == SQLITE_ROW)
+            v = sqlite3_column_int64(p->get(), 0);
+        if (p)
+            p->reset();
+        return v;
+    };
+    const qint64 pageSize = pragmaNumber("PRAGMA page_size");
+    const qint64 pages = pragmaNumber("PRAGMA page_count");
+    const qint64 size = QFileInfo(m_openName).size();
+    if (pageSize <= 0 || pages < 0 || size < pageSize * pages)
+        return QStringLiteral("the file holds %1 bytes, its %2 pages of %3 need %4")
+            .arg(size)
+            .arg(pages)
+            .arg(pageSize)
+            .arg(pages * pageSize);
+    return QString();
+}
+
+namespace {
+
+    void countBarCountChange(sqlite3_context* context, int, sqlite3_value**)
+    {
+        ++*static_cast<int64_t*>(sqlite3_user_data(context));
+        sqlite3_result_null(context);
+    }
+
+    void countRollback(void* counter) { ++*static_cast<int64_t*>(counter); }
+
+    // Temporary triggers live with the connection only: nothing is written into the document.
+    const char* const kBarCountTriggers = R"sql(
+CREATE TEMP TRIGGER IF NOT EXISTS tunola_bc_insert AFTER INSERT ON main.mem WHEN new.bak = 'BC'
+  BEGIN SELECT tunola_bc_changed(); END;
+CREATE TEMP TRIGGER IF NOT EXISTS tunola_bc_delete AFTER DELETE ON main.mem WHEN old.bak = 'BC'
+  BEGIN SELECT tunola_bc_changed(); END;
+CREATE TEMP TRIGGER IF NOT EXISTS tunola_bc_update AFTER UPDATE ON main.mem
+  WHEN old.bak = 'BC' OR new.bak = 'BC' BEGIN SELECT tunola_bc_changed(); END;
+)sql";
+
+} // namespace
+
+int64_t clsDB::barCountStamp()
+{
+    if (!m_db)
+        return -1;
+    int64_t* counter = &m_impl->barCountChanges;
+    if (!m_impl->barCountWatched) {
+        if (sqlite3_create_function_v2(m_db, "tunola_bc_changed", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, counter,
+                countBarCountChange, nullptr, nullptr, nullptr)
+                != SQLITE_OK
+            || !execSimple(kBarCountTriggers))
+            return -1;
+        // A rolled-back change leaves the count raised: the record is back, the stamp is new.
+        sqlite3_rollback_hook(m_db, countRollback, counter);
+        m_impl->barCountWatched = true;
+        ++*counter;
+    }
+    // Writes through another connection on the same file (the second cursor) are not seen by the
+    // triggers; the engine's data version tells that something was written there.
+    Statement* st = prepare(QStringLiteral("PRAGMA data_version"));
+    if (!st)
+        return -1;
+    int64_t version = -1;
+    if (sqlite3_step(st->get()) == SQLITE_ROW)
+        version = sqlite3_column_int64(st->get(), 0);
+    st->reset();
+    if (version != m_impl->dataVersion) {
+        m_impl->dataVersion = version;
+        ++*counter;
+    }
+    return *counter;
+}
+
+QStringList clsDB::tableColumns(Table t)
+{
+    if ((!m_db || m_openName != m_databaseName) && !openConnection(m_databaseName, false))
+        return {};
+    return columnsOf(t);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -141,6 +142,18 @@ public:
         clsDB& m_db;
         bool m_active;
     };
+
+    // The database engine's quick consistency check of the file (opened if need be): an empty text
+    // when it is sound, else the first problem found; nullopt when the file is no database at all.
+    std::optional<QString> quickCheck();
+
+    // A number that changes whenever a bar-count record ("BC") of the open file may have changed,
+    // through this connection or another; -1 when the connection is closed or cannot tell. Lets
+    // the page code keep the running bar counts between pages instead of summing them each time.
+    int64_t barCountStamp();
+
+    // Column names of a table in the file (empty when the table is missing); opens the file.
+    QStringList tableColumns(Table t);
 
     // Writes a compacted copy of the open database into `path` (which must not exist yet).
     bool vacuumInto(const QString& path);

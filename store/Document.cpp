@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <limits>
 
 namespace tunola {
 
@@ -388,8 +389,21 @@ BarCountInfo Document::readBarCount(const QString& datap)
 
 bool Document::UpdatePageBar(int page, int count, bool border)
 {
+    // The memo follows this one write when it was current before it; anything else renews it.
+    const bool memoKept = barMemoCurrent() && page >= 0;
+    m_barMemo.stamp = -1;
     if (!m_tempdata.select(Selection::noteBarCountOnPage(page)))
         return false;
+    const auto follow = [&](int oldCount, int newCount) {
+        if (!memoKept)
+            return;
+        const auto at = static_cast<size_t>(page);
+        if (at >= m_barMemo.perPage.size())
+            m_barMemo.perPage.resize(at + 1, 0);
+        m_barMemo.perPage[at] += newCount - oldCount;
+        m_barMemo.valid = std::min(m_barMemo.valid, at);
+        m_barMemo.stamp = m_tempdata.barCountStamp();
+    };
     if (m_tempdata.isEOF()) {
         Record r;
         r.t = LayerNote;
@@ -398,11 +412,13 @@ bool Document::UpdatePageBar(int page, int count, bool border)
         r.fn = m_settings.bnFontName;
         r.fs = m_settings.bnFontSize;
         r.datap = QStringLiteral("%1,-1,%2,").arg(std::max(count, 0)).arg(border ? 1 : 0);
-        if (!m_tempdata.select(Selection::insertCursor()))
+        if (!m_tempdata.select(Selection::insertCursor()) || m_tempdata.addRecord(r) == 0)
             return false;
-        return m_tempdata.addRecord(r) != 0;
+        follow(0, std::max(count, 0));
+        return true;
     }
     BarCountInfo info = readBarCount(m_tempdata.fieldText(kDatap));
+    const int oldCount = info.count;
     if (count != -1)
         info.count = count;
     info.border = border;
@@ -410,16 +426,58 @@ bool Document::UpdatePageBar(int page, int count, bool border)
     m_tempdata.setField(QStringLiteral("fs"), m_settings.bnFontSize);
     m_tempdata.setField(
         kDatap, QStringLiteral("%1,%2,%3,").arg(info.count).arg(info.second).arg(info.border ? 1 : 0));
-    return m_tempdata.Update();
+    if (!m_tempdata.Update())
+        return false;
+    follow(oldCount, info.count);
+    return true;
+}
+
+bool Document::barMemoCurrent()
+{
+    if (!m_tempdata.isOpen() && !m_tempdata.select(Selection::header()))
+        return false;
+    const int64_t stamp = m_tempdata.barCountStamp();
+    return stamp >= 0 && stamp == m_barMemo.stamp;
+}
+
+int Document::barsBefore(int page)
+{
+    if (!barMemoCurrent()) {
+        BarMemo memo;
+        // Stamp first: a change while reading makes the next call read again.
+        memo.stamp = m_tempdata.barCountStamp();
+        if (!m_tempdata.select(Selection::barCountBelowPage(std::numeric_limits<int>::max())))
+            return 0;
+        for (; !m_tempdata.isEOF(); m_tempdata.MoveNext()) {
+            const int p = m_tempdata.fieldInt(QStringLiteral("p"));
+            const int count = readBarCount(m_tempdata.fieldText(kDatap)).count;
+            if (p < 0) {
+                memo.beforeFirstPage += count;
+                continue;
+            }
+            if (static_cast<size_t>(p) >= memo.perPage.size())
+                memo.perPage.resize(static_cast<size_t>(p) + 1, 0);
+            memo.perPage[static_cast<size_t>(p)] += count;
+        }
+        m_barMemo = std::move(memo);
+    }
+    if (page < 0)
+        return 0;
+    BarMemo& m = m_barMemo;
+    const size_t want = std::min(static_cast<size_t>(page), m.perPage.size());
+    if (m.prefix.size() < m.perPage.size() + 1)
+        m.prefix.resize(m.perPage.size() + 1, 0);
+    m.prefix[0] = m.beforeFirstPage;
+    // Pages are drawn in order: each page extends the valid run by one.
+    for (; m.valid < want; ++m.valid)
+        m.prefix[m.valid + 1] = m.prefix[m.valid] + m.perPage[m.valid];
+    return m.prefix[want];
 }
 
 PageBars Document::GetCurBars(int page)
 {
     PageBars out;
-    if (m_tempdata.select(Selection::barCountBelowPage(page))) {
-        for (; !m_tempdata.isEOF(); m_tempdata.MoveNext())
-            out.barsBefore += readBarCount(m_tempdata.fieldText(kDatap)).count;
-    }
+    out.barsBefore = barsBefore(page);
     if (m_tempdata.select(Selection::barCountOnPage(page)) && !m_tempdata.isEOF()) {
         out.fontName = m_tempdata.fieldText(QStringLiteral("fn"));
         out.fontSize = m_tempdata.fieldDouble(QStringLiteral("fs"));

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // One open document: its working copy in the work folder, the two cursors on it, its settings and
 // its group-identity counter. Every operation re-selects through `tempdata`; none relies on where
@@ -150,6 +151,18 @@ public:
 private:
     StoreResult openWorkingCopy();
 
+    // Running bar counts by page, kept while no bar-count record changes (the store's stamp says
+    // when one may have), so that drawing page after page does not sum all earlier pages each time.
+    struct BarMemo {
+        int64_t stamp = -1;
+        int beforeFirstPage = 0; // bars of records on pages below 0
+        std::vector<int> perPage; // bars of each page
+        std::vector<int> prefix; // prefix[i]: bars before page i, valid up to index `valid`
+        size_t valid = 0;
+    };
+    bool barMemoCurrent();
+    int barsBefore(int page);
+
     QString m_workFolder;
     QString m_workingCopy;
     QString m_emptyDocument;
@@ -162,6 +175,7 @@ private:
     float m_pich = 0;
     int m_nextOnlyId = 1;
     Converter m_converter;
+    BarMemo m_barMemo;
 };
 
 } // namespace tunola

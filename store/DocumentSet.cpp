@@ -303,7 +303,8 @@ bool DocumentSet::openPath(const QString& path)
     m_pageSelection = 0;
     const StoreResult converted = m_docs.back()->convert();
     if (!converted)
-        m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileVerTooNew"));
+        m_ui.showMessage(QStringLiteral("Msg_OprTips"),
+            converted.key.isEmpty() ? QStringLiteral("Err_FileVerTooNew") : converted.key);
     const bool loaded = LoadMutilFile2(count() - 1);
     return converted.ok && loaded;
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace tunola {
 
@@ -30,6 +31,63 @@ namespace {
     const QString kSignChars = QStringLiteral("Kdfghjk\u2555GH\u2556\u2557\u2558");
     constexpr char16_t kSignOpen = 0xC0;
     constexpr char16_t kSignClose = 0xC1;
+
+    const QString kDamaged = QStringLiteral("Err_FileDamaged");
+
+    // Columns of `mem` without which a record cannot be placed or shown. Older versions lacked
+    // other columns (the flags, the angle, the group identity); those keep the empty document's
+    // values.
+    const char* const kNeededColumns[] = { "x", "y", "w", "h", "t", "p", "datap" };
+
+    // The ranges the score text import accepts for the numbers of a document: reals that fit a
+    // single, layers and pages of 16 bits, the rest of 32 bits. A database can hold anything (1e308,
+    // "inf", page 100000); such a value is refused rather than wrapped or written out as a text
+    // the import would refuse in turn.
+    struct NumberRange {
+        const char* field;
+        double low;
+        double high;
+    };
+    constexpr double kSingle = 3.4028234663852886e38;
+    constexpr double kInt32Low = -2147483648.0, kInt32High = 2147483647.0;
+    const NumberRange kRecordRanges[] = {
+        { "x", -kSingle, kSingle },
+        { "y", -kSingle, kSingle },
+        { "w", -kSingle, kSingle },
+        { "h", -kSingle, kSingle },
+        { "t", -32768, 32767 },
+        { "p", -32768, 32767 },
+        { "fs", kInt32Low, kInt32High },
+        { "fc", kInt32Low, kInt32High },
+        { "angle", kInt32Low, kInt32High },
+        { "onlyid", kInt32Low, kInt32High },
+    };
+    const NumberRange kHeaderRanges[] = {
+        { "picw", -kSingle, kSingle },
+        { "pich", -kSingle, kSingle },
+        { "jiepai", -32768, 32767 },
+        { "diao", -32768, 32767 },
+        { "speed", -32768, 32767 },
+        { "nextonlyid", kInt32Low, kInt32High },
+    };
+
+    // The first field of the current row outside its range, as "field value"; empty when all fit.
+    // Texts that are not numbers read as 0, as they always have.
+    template <size_t N> QString outOfRange(const clsDB& db, const NumberRange (&ranges)[N])
+    {
+        for (const NumberRange& r : ranges) {
+            const QVariant v = db.field(QLatin1String(r.field));
+            if (v.isNull() || !v.isValid())
+                continue;
+            bool number = false;
+            const double d = v.toDouble(&number);
+            if (!number)
+                continue;
+            if (!std::isfinite(d) || d < r.low || d > r.high)
+                return QStringLiteral("%1 %2").arg(QLatin1String(r.field), v.toString());
+        }
+        return {};
+    }
 
     // Copies one field when the source has it; a field older versions lack is simply left as the
     // empty document has it.
@@ -62,8 +120,15 @@ namespace {
         double version = 0;
         int lineBase = 0;
 
+        // Set when a value of the source is outside what a document may hold.
+        QString problem;
+
         bool header()
         {
+            if (const QString bad = outOfRange(src, kHeaderRanges); !bad.isEmpty()) {
+                problem = QStringLiteral("header: ") + bad;
+                return false;
+            }
             if (!tar.select(Selection::header()) || tar.isEOF())
                 return false;
             QString sign = src.fieldText(QStringLiteral("sign"));
@@ -162,6 +227,10 @@ namespace {
                 return false;
             const bool dropGroups = below(version, kCurrentVersion);
             for (; !src.isEOF(); src.MoveNext()) {
+                if (const QString bad = outOfRange(src, kRecordRanges); !bad.isEmpty()) {
+                    problem = QStringLiteral("record %1: %2").arg(src.currentRowId()).arg(bad);
+                    return false;
+                }
                 if (dropGroups && src.fieldInt(QStringLiteral("t")) == LayerGroup)
                     continue;
                 // A record that cannot be written is lost, the rest of the document still comes.
@@ -185,6 +254,23 @@ namespace {
             }
         }
     };
+
+    QString missingColumns(clsDB& src)
+    {
+        const QStringList have = src.tableColumns(Table::Mem);
+        QStringList missing;
+        for (const char* name : kNeededColumns) {
+            if (!have.contains(QLatin1String(name), Qt::CaseInsensitive))
+                missing << QLatin1String(name);
+        }
+        return missing.join(QStringLiteral(", "));
+    }
+
+    StoreResult outOfRangeFailure(const QString& problem)
+    {
+        return StoreResult::failure(
+            QStringLiteral("a number is outside the range a document can hold (%1)").arg(problem), kDamaged);
+    }
 
 } // namespace
 
@@ -257,10 +343,17 @@ StoreResult ChangDB(const QString& file, const QString& emptyDocument, const Con
     std::optional<double> version;
     s.src.setDatabaseName(s.source);
     s.tar.setDatabaseName(s.target);
+    std::optional<QString> damage;
     if (!copyOver(file, s.source)) {
         result = StoreResult::failure(QStringLiteral("cannot read ") + file);
+    } else if (damage = s.src.quickCheck(); damage && !damage->isEmpty()) {
+        // A damaged file reads back with fields silently changed: refused before anything is read.
+        result = StoreResult::failure(QStringLiteral("the document is damaged: ") + *damage, kDamaged);
     } else if (!s.src.select(Selection::header()) || s.src.isEOF()) {
         result = StoreResult::failure(QStringLiteral("not a document (no header)"));
+    } else if (const QString missing = missingColumns(s.src); !missing.isEmpty()) {
+        result = StoreResult::failure(
+            QStringLiteral("the document's records lack the column %1").arg(missing), kDamaged);
     } else {
         const QString ver = s.src.fieldText(QStringLiteral("ver"));
         version = verVersion(ver);
@@ -274,18 +367,22 @@ StoreResult ChangDB(const QString& file, const QString& emptyDocument, const Con
     if (result) {
         if (options.busy)
             options.busy(true);
-        Copier c { s.src, s.tar, options, *version };
+        Copier c { s.src, s.tar, options, *version, 0, {} };
         // The transaction needs the connection: open it on the header first.
         s.tar.select(Selection::header());
         clsDB::Transaction tx(s.tar);
         // The header row is selected again by the copier; the source cursor is re-run for it.
         s.src.select(Selection::header());
         if (!c.header())
-            result = StoreResult::failure(QStringLiteral("cannot write the header: ") + s.tar.lastError());
+            result = c.problem.isEmpty()
+                ? StoreResult::failure(QStringLiteral("cannot write the header: ") + s.tar.lastError())
+                : outOfRangeFailure(c.problem);
         if (result) {
             c.tracks();
             if (!c.records())
-                result = StoreResult::failure(QStringLiteral("not a document (no records)"));
+                result = c.problem.isEmpty()
+                    ? StoreResult::failure(QStringLiteral("not a document (no records)"))
+                    : outOfRangeFailure(c.problem);
         }
         if (result)
             c.templates();

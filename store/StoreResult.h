@@ -9,9 +9,11 @@ namespace tunola {
 struct StoreResult {
     bool ok = true;
     QString message;
+    // The language key the window shows for this failure; empty leaves the choice to the caller.
+    QString key;
 
     static StoreResult success() { return {}; }
-    static StoreResult failure(const QString& why) { return { false, why }; }
+    static StoreResult failure(const QString& why, const QString& key = {}) { return { false, why, key }; }
     explicit operator bool() const { return ok; }
 };
 

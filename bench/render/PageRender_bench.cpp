@@ -5,6 +5,10 @@
 //  - BM_PageColdLayout: the same page with its draw lists emptied first.
 //  - BM_PageRedrawCachedNoPaint: the cached redraw with nothing painted (the store's share).
 //  - BM_CliPdf800Bars, BM_CliStart: the same export by the command-line program, and its start alone.
+//  - BM_ExportPdfLines/N: the same export for N lines (200: 17 pages, 3600: 300 pages); the time per
+//    page must stay flat as the page count grows.
+//  - BM_Open300Pages: opening the saved 300-page document as the window does: conversion (with its
+//    check of the file) and the bar counts of every page.
 
 #include "output/PageExport.h"
 #include "render/BarNumbers.h"
@@ -48,8 +52,8 @@ QString record(double x, double y, double w, double h, int t, int p, const QStri
         + piece("ANGLE", QStringLiteral("0")) + piece("ONLYID", QStringLiteral("0")) + piece("DATAP", datap);
 }
 
-// 200 lines of four 4/4 bars, twelve lines a page, a lyric line under each.
-QString song800()
+// `lines` lines of four 4/4 bars, twelve lines a page, a lyric line under each.
+QString song(int lines)
 {
     QString sign;
     for (int i = 0; i < 42; ++i)
@@ -62,7 +66,7 @@ QString song800()
     const QString bars[] = { QStringLiteral("1 2 3 4"), QStringLiteral("5 z6z5 3 2"),
         QStringLiteral("1 *6 z*5z*6 1"), QStringLiteral("2 3 5 6") };
     const QString words = QStringLiteral("春风吹过山岗花开满坡燕子归来柳枝轻摆");
-    for (int line = 0; line < 200; ++line) {
+    for (int line = 0; line < lines; ++line) {
         const int page = line / 12;
         const double y = 900 + (line % 12) * 1280;
         QString notes, lyric;
@@ -86,13 +90,14 @@ struct Env {
         for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
             QFontDatabase::addApplicationFont(fonts.filePath(f));
         writeEmptyDocument(dir.filePath(QStringLiteral("data.dat")));
-        text = song800();
+        text = song(200);
     }
-    std::unique_ptr<Document> load(int counter)
+    std::unique_ptr<Document> load(int counter) { return load(counter, text); }
+    std::unique_ptr<Document> load(int counter, const QString& score)
     {
         auto doc = std::make_unique<Document>(dir.path(), counter, dir.filePath(QStringLiteral("data.dat")));
         doc->createNew();
-        TXTToDB(*doc, text, false);
+        TXTToDB(*doc, score, false);
         CountBar(*doc);
         return doc;
     }
@@ -127,6 +132,56 @@ void BM_ExportPdf800Bars(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_ExportPdf800Bars)->Unit(benchmark::kMillisecond);
+
+void BM_ExportPdfLines(benchmark::State& state)
+{
+    Env& e = env();
+    const QString score = song(int(state.range(0)));
+    int counter = 1000;
+    int pages = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Document> doc = e.load(counter++, score);
+        DrawContext dc;
+        dc.settings = doc->settings();
+        pages = doc->pageCount();
+        const bool ok = savePdf(e.dir.filePath(QStringLiteral("lines.pdf")), dc,
+            PageSize { doc->picw(), doc->pich() }, pages, [&](DrawContext& c, int page) {
+                PageView view;
+                view.page = page;
+                printdata(*doc, c, view);
+            });
+        if (!ok)
+            state.SkipWithError("PDF not written");
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ExportPdfLines)->Arg(200)->Arg(3600)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Open300Pages(benchmark::State& state)
+{
+    Env& e = env();
+    const QString saved = e.dir.filePath(QStringLiteral("pages300.lfx"));
+    {
+        std::unique_ptr<Document> doc = e.load(2000, song(3600));
+        if (!doc->save(saved)) {
+            state.SkipWithError("cannot save the document");
+            return;
+        }
+    }
+    int counter = 2001;
+    int pages = 0;
+    for (auto _ : state) {
+        Document doc(e.dir.path(), counter++, e.dir.filePath(QStringLiteral("data.dat")));
+        if (!doc.openFile(saved)) {
+            state.SkipWithError("cannot open the document");
+            break;
+        }
+        CountBar(doc);
+        pages = doc.pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_Open300Pages)->Unit(benchmark::kMillisecond);
 
 struct Screen {
     Screen(const Document& doc)

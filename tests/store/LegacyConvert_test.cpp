@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -23,6 +24,8 @@ namespace {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         char* err = nullptr;
+        // Fixtures are thrown away: no statement needs to wait for the disk.
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
         EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
         sqlite3_free(err);
@@ -287,6 +290,110 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
         ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
         EXPECT_EQ(doc.tempdata().RecordCount(), 0) << "the document opens empty";
         EXPECT_EQ(doc.pageCount(), 1);
+    }
+
+    // A version 6.2 document with enough records to fill several pages of the database file.
+    QString manyRecords()
+    {
+        QString sql = QString::fromUtf8(kVersion62);
+        for (int i = 0; i < 300; ++i)
+            sql += QStringLiteral(
+                "INSERT INTO mem VALUES (NULL, 1, %1, 100.5, %2, 9000.25, %3, 'LFMFont', 16, 0, "
+                "0, 0, 'JJ', '0,', 1, 0, 0, '1 2 3 4 | 5 6 7 1 |', NULL);")
+                       .arg(i / 20)
+                       .arg(i * 300.5)
+                       .arg(i * 300.5 + 500);
+        return sql;
+    }
+
+    TEST_F(LegacyConvertTest, DamagedFilesAreRefusedAndLeftAsTheyWere)
+    {
+        // Both damages read back without an error: one loses a record, the other zeroes the end of
+        // the last record.
+        const auto dropCell = [](QByteArray& bytes) {
+            const int pageSize = 4096;
+            // The first full leaf page of a table after the schema page: one cell fewer.
+            for (int off = pageSize; off + pageSize <= bytes.size(); off += pageSize) {
+                const int cells = (uchar(bytes[off + 3]) << 8) | uchar(bytes[off + 4]);
+                if (uchar(bytes[off]) == 0x0D && cells > 10) {
+                    bytes[off + 4] = char(uchar(bytes[off + 4]) - 1);
+                    return;
+                }
+            }
+            FAIL() << "no leaf page";
+        };
+        const auto cutLastByte = [](QByteArray& bytes) { bytes.chop(1); };
+        const std::function<void(QByteArray&)> damages[] = { dropCell, cutLastByte };
+
+        const QString user = path(QStringLiteral("damaged.lfx"));
+        for (const auto& damage : damages) {
+            writeDatabase(user, manyRecords());
+            {
+                QFile f(user);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                QByteArray bytes = f.readAll();
+                ASSERT_EQ(bytes.size() % 4096, 0) << "fixture assumes 4096-byte pages";
+                damage(bytes);
+                f.resize(0);
+                f.seek(0);
+                f.write(bytes);
+            }
+            const QByteArray before = digest(user);
+            Document doc(m_dir.path(), 7, empty());
+            const StoreResult r = doc.openFile(user);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.key, QStringLiteral("Err_FileDamaged"));
+            EXPECT_TRUE(r.message.contains(QStringLiteral("damaged"))) << r.message.toStdString();
+            ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
+            EXPECT_EQ(doc.tempdata().RecordCount(), 0) << "nothing of the damaged file is shown";
+            EXPECT_EQ(digest(user), before);
+        }
+
+        // The same document undamaged opens with every record.
+        writeDatabase(user, manyRecords());
+        Document doc(m_dir.path(), 7, empty());
+        ASSERT_TRUE(doc.openFile(user).ok);
+        ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
+        EXPECT_EQ(doc.tempdata().RecordCount(), 302);
+    }
+
+    TEST_F(LegacyConvertTest, MissingColumnsAndUnboundedNumbersAreRefusedNamingTheField)
+    {
+        struct Case {
+            QString from, to; // applied to the version 6.2 fixture
+            const char* named;
+        };
+        const QString firstRecord = QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 0, 0, 0, 10,");
+        const Case cases[] = {
+            { QStringLiteral("onlyid INTEGER, datap TEXT, draw TEXT"),
+                QStringLiteral("onlyid INTEGER, body TEXT, draw TEXT"), "datap" },
+            { firstRecord, QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 0, 1e308, 0, 10,"), "x" },
+            { firstRecord, QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 0, 0, 9e999, 10,"), "y" },
+            { firstRecord, QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 100000, 0, 0, 10,"), "p" },
+            { QStringLiteral("'LFMFont', 16, 0"), QStringLiteral("'LFMFont', 1e300, 0"), "fs" },
+            { QStringLiteral("'C', 11907, 16840"), QStringLiteral("'C', 11907, -9e999"), "pich" },
+            { QStringLiteral("'6.2;True;1190;842;10716;15998;True;900;0.5;', 12"),
+                QStringLiteral("'6.2;True;1190;842;10716;15998;True;900;0.5;', 5000000000"), "nextonlyid" },
+        };
+        const QString user = path(QStringLiteral("odd.lfx"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.named);
+            QString sql = QString::fromUtf8(kVersion62);
+            ASSERT_TRUE(sql.contains(c.from));
+            writeDatabase(user, sql.replace(c.from, c.to));
+            Document doc(m_dir.path(), 8, empty());
+            const StoreResult r = doc.openFile(user);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.key, QStringLiteral("Err_FileDamaged"));
+            EXPECT_TRUE(r.message.contains(QLatin1String(c.named))) << r.message.toStdString();
+        }
+        // The largest page the score text takes is still a page.
+        QString sql = QString::fromUtf8(kVersion62);
+        writeDatabase(user,
+            sql.replace(firstRecord, QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 32767, 0, 0, 10,")));
+        Document doc(m_dir.path(), 8, empty());
+        ASSERT_TRUE(doc.openFile(user).ok);
+        EXPECT_EQ(doc.pageCount(), 32768);
     }
 
     TEST(LegacyPieces, SignRunsAndOldSettings)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -181,6 +182,51 @@ TEST(Document, BarCountRecords)
     EXPECT_EQ(info.count, 7);
     EXPECT_EQ(info.second, -1);
     EXPECT_FALSE(info.border);
+}
+
+TEST(Document, BarsBeforeAPageFollowEveryChangeOfTheCounts)
+{
+    // The running counts are kept between calls; each way a count can change must show.
+    TempDocument td;
+    Document& d = td.doc();
+    for (int p = 0; p < 4; ++p)
+        ASSERT_TRUE(d.UpdatePageBar(p, 5, false));
+    EXPECT_EQ(d.GetCurBars(3).barsBefore, 15);
+
+    const auto setCount = [](clsDB& db, int page, const QString& datap) {
+        ASSERT_TRUE(db.select(Selection::barCountOnPage(page)));
+        ASSERT_FALSE(db.isEOF());
+        db.setField(QStringLiteral("datap"), datap);
+        ASSERT_TRUE(db.Update());
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int page;
+        int want;
+    };
+    const Step steps[] = {
+        { "rewritten by UpdatePageBar", [&] { d.UpdatePageBar(1, 7, false); }, 3, 17 },
+        { "pages after the changed one", [] {}, 4, 22 },
+        { "written straight through the cursor",
+            [&] { setCount(d.tempdata(), 0, QStringLiteral("2,-1,0,")); }, 3, 14 },
+        { "written through the second cursor", [&] { setCount(d.memdata(), 2, QStringLiteral("0,-1,0,")); },
+            3, 9 },
+        { "rolled back",
+            [&] {
+                d.tempdata().beginTransaction();
+                d.UpdatePageBar(0, 100, false);
+                d.tempdata().rollback();
+            },
+            3, 9 },
+        { "deleted", [&] { d.cleardata(Selection::barCountOnPage(1)); }, 3, 2 },
+        { "added on a page far on", [&] { d.UpdatePageBar(300, 4, false); }, 301, 11 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(d.GetCurBars(s.page).barsBefore, s.want);
+    }
 }
 
 TEST(Document, SaveIsAtomicAndReopens)
