@@ -1,5 +1,6 @@
 #include "music/DocumentMidi.h"
 
+#include "render/TimeWalk.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
 
@@ -76,8 +77,17 @@ MidiWriteResult exportMidiFile(Document& doc, ScoreToMidi& conversion, const QSt
     const ConvertResult converted
         = conversion.MIDIPlayOrWrite(documentPages(doc), loadTractRows(doc.memdata()));
     if (!converted.ok)
-        return { false, kBusy, QStringLiteral("a conversion is already running") };
-    return WriteMidiFile(path, conversion.song());
+        return { false, kBusy, QStringLiteral("a conversion is already running"), {}, {} };
+    MidiWriteResult written = WriteMidiFile(path, conversion.song());
+    if (written.ok && converted.linesCut > 0) {
+        written.warningKey = QStringLiteral("Msg_MidiLineCut");
+        written.warning
+            = QStringLiteral("%1 note line(s) hold more than %2 quarter notes; each was exported up "
+                             "to that point")
+                  .arg(converted.linesCut)
+                  .arg(kMaxSlots / kSlotsPerQuarter);
+    }
+    return written;
 }
 
 PlaybackFiles preparePlayAll(Document& doc, ScoreToMidi& conversion, const QString& workFolder,

@@ -12,6 +12,9 @@ struct MidiWriteResult {
     bool ok = false;
     QString errorKey;
     QString detail; // the system's reason, for logs and the command line
+    // Written, but not all of the score: what the window shows, and the same for the command line.
+    QString warningKey;
+    QString warning;
 };
 
 // Microseconds per quarter note for a tempo, as the 3-byte tempo event holds it.

@@ -123,9 +123,10 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
     if (!record.note || record.bak == QLatin1String("BC"))
         return true;
     const CellGrid grid = walkNoteText(record.datap);
-    // A text the walk cannot read (a tuplet of no count, a runaway line) gives no sound and takes
-    // no time: the run goes on with the next record.
-    if (!grid.ok)
+    // A text the walk cannot read (a tuplet of no count) gives no sound and takes no time: the run
+    // goes on with the next record. A line past the grid's end plays up to it and says so.
+    recordCut = grid.tooLong;
+    if (!grid.ok && !grid.tooLong)
         return false;
 
     // Lines after the 21st have no voice to play in; they are left out.
@@ -240,6 +241,8 @@ ConvertResult ScoreToMidi::MIDIPlayOrWrite(
             ++result.records;
             if (!MIDIplay(r, cursor))
                 ++result.recordErrors;
+            else if (recordCut)
+                ++result.linesCut;
         }
         if (pages.afterPage)
             pages.afterPage(page);
@@ -261,6 +264,8 @@ ConvertResult ScoreToMidi::playSelection(
         ++result.records;
         if (!MIDIplay(r, cursor))
             ++result.recordErrors;
+        else if (recordCut)
+            ++result.linesCut;
     }
     return result;
 }

@@ -43,6 +43,7 @@ struct ConvertResult {
     bool ok = false; // false: a run was already going on
     int records = 0; // note records converted
     int recordErrors = 0; // records whose text could not be walked (converted as nothing)
+    int linesCut = 0; // records longer than the time grid holds: converted up to its limit
 };
 
 // The score-to-MIDI conversion (module modSaveMidiFile): reads note records through the time walk
@@ -61,8 +62,10 @@ public:
     ConvertResult playSelection(
         const std::vector<Record>& selected, const std::vector<TractRow>& tract, QIODevice* cursor = nullptr);
 
-    // Converts one record into the running state. False when its text could not be walked.
+    // Converts one record into the running state. False when its text could not be walked. A
+    // line longer than the time grid holds is converted up to the grid's end and sets lastCut.
     bool MIDIplay(const Record& record, QIODevice* cursor = nullptr);
+    bool lastCut() const { return recordCut; }
 
     // Starts a run by hand (what both entry points do): empty event lists, idle counts and tie
     // states, programs from the track table, accidentals cleared.
@@ -73,6 +76,7 @@ public:
     bool running() const { return isRunning; }
 
 private:
+    bool recordCut = false;
     void endNote(int voice);
 
     PlayKey playKey;

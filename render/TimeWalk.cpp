@@ -228,8 +228,10 @@ namespace {
                 s = (s / (10 * r) + 1) * (10 * r);
             tupletEnding = true;
         }
-        if (s > kMaxSlots)
+        if (s > kMaxSlots) {
+            grid.tooLong = true;
             return fail(QStringLiteral("line too long"));
+        }
 
         // 5.
         barSum += roundHalfEven(v);

@@ -14,9 +14,10 @@ namespace tunola {
 
 inline constexpr int kSlotsPerQuarter = 80;
 
-// Walks beyond this slot are refused: no real line comes near it (it is over six thousand quarter
-// notes), while a chain of bar repeats can grow the grid geometrically.
-inline constexpr int kMaxSlots = 500000;
+// Walks beyond this slot are cut off there: 12,500 quarter notes, 3,125 bars of 4/4 in one line,
+// twice what a whole hymnal written as one line holds, while a chain of bar repeats can grow the
+// grid geometrically. The layout keeps a few numbers per slot, so the limit bounds its memory too.
+inline constexpr int kMaxSlots = 1000000;
 
 enum class CellKind {
     Note, // a note character with its marks (also "l" and the "Σ" written as "l")
@@ -48,6 +49,7 @@ struct CellGrid {
     std::vector<VoiceCells> voices;
     int highestSlot = 0; // highest slot reached by any voice's line end
     bool ok = true; // false: the walk stopped at an error; the cells before it stay
+    bool tooLong = false; // the error is the grid's limit: the cells before it are sound
     QString error;
 
     // The last slot that can hold a cell: the highest line end.

@@ -15,7 +15,8 @@ StoreResult exportMidi(Document& doc, const ExportOptions&, const QString& path)
     const MidiWriteResult written = exportMidiFile(doc, conversion, path);
     if (!written.ok)
         return StoreResult::failure(written.detail.isEmpty() ? written.errorKey : written.detail);
-    return StoreResult::success();
+    // Written, but short of the score: the caller says so.
+    return { true, written.warning, {} };
 }
 
 int playDocument(Document& doc, const QString& workFolder, QTextStream& out, QTextStream& err)

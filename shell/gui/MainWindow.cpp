@@ -880,6 +880,8 @@ void MainWindow::exportMidi()
     m_ui->showBusy(QString());
     if (!r.ok && !r.errorKey.isEmpty())
         m_ui->showMessage(QStringLiteral("Msg_Tips"), r.errorKey);
+    else if (r.ok && !r.warningKey.isEmpty())
+        m_ui->showMessage(QStringLiteral("Msg_Tips"), r.warningKey);
 }
 
 void MainWindow::instruments()

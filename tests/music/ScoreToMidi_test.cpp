@@ -315,3 +315,28 @@ TEST(ScoreToMidi, CursorRecordsOnePerSlot)
     EXPECT_EQ(readCursorRecord(even.data().constData() + 80 * 14).x, 5000);
     EXPECT_EQ(readCursorRecord(even.data().constData() + 160 * 14).x, 9000);
 }
+
+TEST(ScoreToMidi, VeryLongLinesPlayUpToTheGridAndSaySo)
+{
+    struct Case {
+        int bars;
+        int notes; // notes converted
+        int cut; // lines reported as cut short
+    };
+    // 1,563 bars of 4/4 is a hymnal written as one line; past the grid's end the rest is left out.
+    const int limitNotes = kMaxSlots / kSlotsPerQuarter;
+    const Case cases[] = { { 1563, 1563 * 4, 0 }, { 4000, limitNotes, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars);
+        ScoreToMidi conv;
+        const std::vector<std::vector<Record>> pages { { noteRecord(
+            QStringLiteral("1234/").repeated(c.bars)) } };
+        const ConvertResult r = conv.MIDIPlayOrWrite({ 1, [&](int p) { return pages[size_t(p)]; } }, {});
+        EXPECT_EQ(r.recordErrors, 0);
+        EXPECT_EQ(r.linesCut, c.cut);
+        int notes = 0;
+        for (const auto& [note, length] : conv.song().voices[0])
+            notes += note > 0 ? 1 : 0;
+        EXPECT_NEAR(notes, c.notes, 1);
+    }
+}
