@@ -5,6 +5,7 @@
 #include "shell/gui/LanguageForm.h"
 #include "shell/gui/MainWindow.h"
 #include "shell/gui/SingleInstance.h"
+#include "store/FileOps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,8 @@ int runEditor(int argc, char* argv[], const QStringList& rest)
     tunola::SingleInstance instance;
     if (instance.handOver(commandLine))
         return 0;
+    // What an earlier run that was killed while saving left behind.
+    tunola::removeStaleTemporaries();
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     const tunola::AppPaths paths
@@ -93,6 +96,7 @@ int main(int argc, char* argv[])
         }
         QCoreApplication::setApplicationName(QStringLiteral("Tunola"));
         QCoreApplication::setApplicationVersion(QStringLiteral(TUNOLA_VERSION));
+        tunola::removeStaleTemporaries();
         QTextStream out(stdout);
         QTextStream err(stderr);
         return tunola::cli::run(QCoreApplication::arguments(), out, err);

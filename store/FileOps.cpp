@@ -1,13 +1,21 @@
 #include "store/FileOps.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tunola {
@@ -25,16 +33,55 @@ namespace {
         return ok;
     }
 
+    QString processTag() { return QStringLiteral("tunola-%1-").arg(QCoreApplication::applicationPid()); }
+
+    // "<pid>-<unique>" of a temporary's name, empty for any other name.
+    QString registerEntryOf(const QString& path)
+    {
+        static const QRegularExpression re(
+            QStringLiteral("^\\..*\\.tunola-(\\d+)-([A-Za-z0-9]{6})(\\.[^.]*)?$"));
+        const QRegularExpressionMatch m = re.match(QFileInfo(path).fileName());
+        return m.hasMatch() ? m.captured(1) + u'-' + m.captured(2) : QString();
+    }
+
+    bool running(qint64 pid)
+    {
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            return false;
+        // A process of another user answers EPERM: it runs. A reused number looks alive: then the
+        // leftovers simply wait for a later start.
+        return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    }
+
+    // A file or folder of this user, not a link (never followed to something else).
+    bool ownedPlainEntry(const QString& path, bool folder)
+    {
+        struct stat st { };
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        if (st.st_uid != ::getuid())
+            return false;
+        return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+    }
+
 } // namespace
 
-QString uniqueSiblingPath(const QString& target)
+QString defaultTemporaryRegister()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/tunola/temporaries");
+}
+
+QString scratchFolderTemplate() { return QDir::tempPath() + u'/' + processTag() + QStringLiteral("XXXXXX"); }
+
+QString uniqueSiblingPath(const QString& target, const QString& registerFolder)
 {
     const QFileInfo fi(target);
     // Hidden, unique, and ending in the target's own extension, for writers that pick their format
     // from the file name.
     const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
-    QTemporaryFile probe(
-        fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX") + suffix);
+    QTemporaryFile probe(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' + processTag()
+        + QStringLiteral("XXXXXX") + suffix);
     probe.setAutoRemove(false);
     if (!probe.open())
         return {};
@@ -43,10 +90,18 @@ QString uniqueSiblingPath(const QString& target)
     // Callers want a name that does not exist (the database engine refuses to write a compacted
     // copy over a file); the probe only reserved a unique name.
     QFile::remove(name);
+    // Noted before anything is written: a kill at any later moment leaves a findable name. A
+    // register that cannot be written costs only the clean-up, never the save.
+    const QString entry = registerEntryOf(name);
+    if (!registerFolder.isEmpty() && !entry.isEmpty() && QDir().mkpath(registerFolder)) {
+        QFile note(registerFolder + u'/' + entry);
+        if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            note.write(QFile::encodeName(QFileInfo(name).absoluteFilePath()));
+    }
     return name;
 }
 
-bool replaceFile(const QString& path, const QString& target)
+bool replaceFile(const QString& path, const QString& target, const QString& registerFolder)
 {
     if (!syncPath(path, false))
         return false;
@@ -55,7 +110,44 @@ bool replaceFile(const QString& path, const QString& target)
     if (std::rename(from.constData(), to.constData()) != 0)
         return false;
     syncPath(QFileInfo(target).absolutePath(), true);
+    if (const QString entry = registerEntryOf(path); !entry.isEmpty() && !registerFolder.isEmpty())
+        QFile::remove(registerFolder + u'/' + entry);
     return true;
+}
+
+int removeStaleTemporaries(const QString& registerFolder, const QString& tempFolder)
+{
+    int removed = 0;
+    static const QRegularExpression entryName(QStringLiteral("^(\\d+)-[A-Za-z0-9]{6}$"));
+    if (!registerFolder.isEmpty()) {
+        const QDir reg(registerFolder);
+        for (const QString& name : reg.entryList(QDir::Files | QDir::Hidden)) {
+            const QRegularExpressionMatch m = entryName.match(name);
+            if (!m.hasMatch() || running(m.captured(1).toLongLong()))
+                continue;
+            QFile note(reg.filePath(name));
+            QString path;
+            if (note.open(QIODevice::ReadOnly))
+                path = QFile::decodeName(note.read(4096));
+            note.close();
+            // Only the very temporary the entry names: same process and unique part in its name.
+            if (!path.isEmpty() && registerEntryOf(path) == name && ownedPlainEntry(path, false)
+                && QFile::remove(path))
+                ++removed;
+            QFile::remove(reg.filePath(name));
+        }
+    }
+    static const QRegularExpression folderName(QStringLiteral("^tunola-(\\d+)-[A-Za-z0-9]{6}$"));
+    const QDir temp(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
+    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch m = folderName.match(name);
+        if (!m.hasMatch() || running(m.captured(1).toLongLong())
+            || !ownedPlainEntry(temp.filePath(name), true))
+            continue;
+        if (QDir(temp.filePath(name)).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 bool copyOver(const QString& source, const QString& target)

@@ -217,7 +217,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         return 1;
     };
 
-    QTemporaryDir workFolder;
+    QTemporaryDir workFolder(scratchFolderTemplate());
     if (!workFolder.isValid())
         return fail(QStringLiteral("cannot create a work folder"));
     const QString emptyDocument
@@ -249,6 +249,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!replaceFile(temp, o.out)) {
         QFile::remove(temp);
         return fail(QStringLiteral("cannot write %1").arg(o.out));
+    }
+    // A file written short of the score is still written; what is missing is said.
+    if (!written.message.isEmpty()) {
+        err << "tunola: warning: " << written.message << "\n";
+        err.flush();
     }
     return 0;
 }
