@@ -274,8 +274,12 @@ std::optional<QString> clsDB::quickCheck()
     else
         verdict = QString::fromUtf8(sqlite3_errmsg(m_db));
     st->reset();
-    if (verdict != QLatin1String("ok"))
-        return verdict;
+    if (verdict != QLatin1String("ok")) {
+        // One line for messages: the engine heads its findings with the database's name.
+        verdict.remove(QStringLiteral("*** in database main ***"));
+        verdict = verdict.simplified();
+        return verdict.isEmpty() ? QStringLiteral("malformed") : verdict;
+    }
     // A file cut short inside its last page passes the check above (the missing bytes read as
     // zeros), yet the record there reads back changed: the file must hold all of its pages.
     const auto pragmaNumber = [this](const char* sql) -> qint64 {
