@@ -99,6 +99,7 @@ void TextUnits::build()
     items_.clear();
     ends_.clear();
     lineHeights_.clear();
+    lineStarts_.assign(1, 0);
     TextItem sentinel;
     sentinel.height = measureChar(QStringLiteral("a")).height();
     items_.push_back(sentinel);
@@ -116,6 +117,7 @@ void TextUnits::build()
             item.lineBreak = true;
             item.height = lastHeight;
             item.line = ++line;
+            lineStarts_.push_back(int(items_.size()));
             items_.push_back(item);
             pending.clear();
             i += 2;

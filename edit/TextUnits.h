@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QtCore/qnamespace.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -93,6 +94,15 @@ public:
     // Top and height of each line, after scrolling.
     double lineTop(int line) const;
     double lineHeight(int line) const;
+    // The unit a line starts after (0 for the first line, else its line break) and its last unit.
+    int lineStart(int line) const
+    {
+        return line <= 0 ? 0 : lineStarts_[std::min<size_t>(line, lineStarts_.size() - 1)];
+    }
+    int lineEnd(int line) const
+    {
+        return line + 1 < int(lineStarts_.size()) ? lineStarts_[line + 1] - 1 : int(items_.size()) - 1;
+    }
 
     // Whether typing `ch` would insert anything: characters without a visible width are dropped.
     bool typable(const QString& ch) const;
@@ -163,6 +173,7 @@ private:
     bool dirty_ = true;
     std::vector<double> lineTops_;
     std::vector<double> lineHeights_;
+    std::vector<int> lineStarts_ { 0 };
     std::vector<int> ends_; // raw text offset just after each unit
     Supports supports_;
     mutable QHash<QString, QSizeF> cache_;

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 using namespace tunola;
@@ -50,8 +52,8 @@ void key(LFTextBox& box, int k, const QString& text)
     QCoreApplication::sendEvent(&box, &release);
 }
 
-// One keystroke in the middle of the second voice, and the box repainted: typing a note, then
-// taking it back, so that every round starts from the same text.
+// One keystroke in the middle of the second voice, and the box repainted: a note typed, the next
+// time taken back with Backspace, so that the text stays the same size.
 void BM_KeystrokeRepaint(benchmark::State& state)
 {
     application();
@@ -61,17 +63,41 @@ void BM_KeystrokeRepaint(benchmark::State& state)
     box.setText(fourVoiceLine());
     box.setSelection(int(box.units().items().size()) / 3, 0);
     box.setFocus();
+    // Until the window is shown, a repaint would paint nothing.
+    for (int i = 0; i < 100 && !(box.windowHandle() && box.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     box.repaint();
+    bool typed = false;
     for (auto _ : state) {
-        key(box, Qt::Key_3, QStringLiteral("3"));
-        box.repaint();
-        key(box, Qt::Key_Backspace, QString());
+        if (typed)
+            key(box, Qt::Key_Backspace, QString());
+        else
+            key(box, Qt::Key_3, QStringLiteral("3"));
+        typed = !typed;
         box.repaint();
     }
-    state.SetItemsProcessed(2 * state.iterations());
-    state.counters["per_keystroke_ms"]
-        = benchmark::Counter(2 * state.iterations() / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["units"] = double(box.units().items().size() - 1);
 }
 BENCHMARK(BM_KeystrokeRepaint)->Unit(benchmark::kMillisecond);
+
+// The drawing pass alone, into a picture at pixel ratio 1 and 2 (200 % scaling): what a repaint
+// costs once the text is laid out.
+void BM_DrawPass(benchmark::State& state)
+{
+    application();
+    LFTextBox box;
+    box.resize(1400, 280);
+    box.setText(fourVoiceLine());
+    const double dpr = double(state.range(0));
+    // As the box draws at 200 %: into device pixels through a scaled painter.
+    QImage image(QSize(1400, 280) * dpr, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.scale(dpr, dpr);
+        box.drawContent(p);
+    }
+    state.counters["units"] = double(box.units().items().size() - 1);
+}
+BENCHMARK(BM_DrawPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,6 +41,18 @@ namespace {
         return !s.isEmpty() && (kOpeners.contains(s.front()) || kClosers.contains(s.front()));
     }
 
+    // Whether the units after `it` are drawn as the inside of a group.
+    bool greyAfter(const TextItem& it, bool grey)
+    {
+        for (QChar c : it.text) {
+            if (kOpeners.contains(c))
+                grey = true;
+            else if (kClosers.contains(c))
+                grey = false;
+        }
+        return grey;
+    }
+
     // The box draws in its own pixels; the primitives take page twips at 96 dpi.
     constexpr double kTw = 15;
 
@@ -160,6 +172,7 @@ uint32_t LFTextBox::foreColor() const { return fore_; }
 void LFTextBox::setForeColor(uint32_t bgr)
 {
     fore_ = bgr & 0xFFFFFF;
+    contentStale_ = true;
     contentChanged();
 }
 
@@ -168,6 +181,7 @@ uint32_t LFTextBox::backColor() const { return back_; }
 void LFTextBox::setBackColor(uint32_t bgr)
 {
     back_ = bgr & 0xFFFFFF;
+    contentStale_ = true;
     contentChanged();
 }
 
@@ -179,6 +193,7 @@ void LFTextBox::setImeMode(int mode) { imeMode_ = mode; }
 void LFTextBox::setInterfaceFont(const QString& family)
 {
     interfaceFont_ = family;
+    contentStale_ = true;
     contentChanged();
 }
 
@@ -186,12 +201,12 @@ void LFTextBox::fontChanged()
 {
     units_.remeasure();
     updateGeometry();
+    contentStale_ = true;
     contentChanged();
 }
 
 void LFTextBox::contentChanged()
 {
-    contentStale_ = true;
     restartCaret();
     update();
     if (hasFocus())
@@ -233,16 +248,16 @@ int LFTextBox::GetTxtHeight(const QString& s) const
     return int(std::lround(measureTextPixels(dc_, s, units_.fontName(), size_).height()));
 }
 
-bool LFTextBox::canUndoText() const { return canUndo_; }
+bool LFTextBox::canUndoText() const { return canUndo_ && undo_.text != units_.text(); }
 
 void LFTextBox::undoText()
 {
-    if (!canUndo_)
+    if (!canUndoText())
         return;
-    const Snapshot now = snapshot();
     units_.setText(undo_.text);
     units_.setSelection(undo_.selStart, undo_.selLength);
-    undo_ = now;
+    // One step only: a second undo belongs to the document.
+    canUndo_ = false;
     contentChanged();
     Q_EMIT changed();
 }
@@ -533,29 +548,25 @@ namespace {
             lineStartX = units.gutterWidth() > 0 ? units.gutterWidth() : units.offsetX();
         }
 
-        void run(double viewW, double viewH)
+        // Draws the units of one line; `grey` is the group colour state the line starts in.
+        void runLine(int line, bool grey, double viewW, double viewH)
         {
             const std::vector<TextItem>& items = units.items();
             const int first = units.selFirst();
             const int last = units.selLast();
+            const int from = units.lineStart(line) + 1;
+            const int to = units.lineEnd(line);
             QString signs;
-            bool grey = false;
-            for (int i = 1; i < int(items.size()); ++i) {
+            for (int i = from; i <= to; ++i) {
                 const TextItem& it = items[i];
-                if (it.lineBreak) {
-                    finishLine(items[i - 1]);
-                    continue;
-                }
                 if (it.text.isEmpty() || it.width <= 0) {
                     // A folded sign group: its signs stand over the note that follows.
-                    if (main && it.text.back() == QChar(kSignOpen)) {
+                    if (main && !it.text.isEmpty() && it.text.back() == QChar(kSignOpen)) {
                         signs.clear();
                         int j = i + 1;
-                        for (; j < int(items.size()) && !items[j].lineBreak
-                             && items[j].text.back() != QChar(kSignClose);
-                             ++j)
+                        for (; j <= to && items[j].text.back() != QChar(kSignClose); ++j)
                             signs += items[j].text;
-                        i = std::min(j, int(items.size()) - 1);
+                        i = std::min(j, to);
                     }
                     continue;
                 }
@@ -565,12 +576,7 @@ namespace {
                         colour = kGroupDelimiter;
                     else if (grey)
                         colour = kGroupInside;
-                    for (QChar c : it.text) {
-                        if (kOpeners.contains(c))
-                            grey = true;
-                        else if (kClosers.contains(c))
-                            grey = false;
-                    }
+                    grey = greyAfter(it, grey);
                 }
                 const bool shown = it.x + it.width > units.gutterWidth() && it.x < viewW && it.y < viewH
                     && it.y + it.height > 0;
@@ -587,7 +593,7 @@ namespace {
                     signs.clear();
                 }
             }
-            finishLine(items.back());
+            finishLine(items[std::max(from - 1, to)]);
         }
 
     private:
@@ -814,7 +820,7 @@ namespace {
                 }
                 raise += h1 / 10;
                 const double w = measureTextPixels(dc, u, TextUnits::kMainFont, size).width();
-                glyphs(u, centre - w / 2, it.y - raise + h1 / 10, TextUnits::kMainFont, size, colour);
+                glyphs(u, centre - w / 2, it.y - raise, TextUnits::kMainFont, size, colour);
             }
         }
 
@@ -839,12 +845,10 @@ namespace {
 
 } // namespace
 
-void LFTextBox::drawContent(QPainter& painter)
+void LFTextBox::beginDrawing(QPainter& painter, PainterCanvas& canvas)
 {
-    painter.fillRect(QRectF(0, 0, width(), height()), toQColor(Colour(back_)));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    PainterCanvas canvas(painter);
     dc_.setScreen(&canvas);
     dc_.setTarget(DrawTarget::Screen);
     dc_.visibility = 1;
@@ -855,25 +859,65 @@ void LFTextBox::drawContent(QPainter& painter)
     dc_.fontStyle = style();
     dc_.interfaceFont = interfaceFont_;
     dc_.foreColour = Colour(fore_);
+}
 
-    UnitPainter(dc_, units_, size_, Colour(fore_), interfaceFont_, dc_.settings.ppSpa).run(width(), height());
-
-    if (units_.gutterWidth() > 0) {
-        const double g = units_.gutterWidth();
-        canvas.flush();
-        painter.fillRect(QRectF(0, 0, g, height()), toQColor(kGutter));
-        const int saved = dc_.fontStyle;
-        dc_.fontStyle = 0;
-        for (int l = 0; l < units_.lineCount(); ++l) {
-            const QString n = QString::number(l + 1);
-            const double top = units_.lineTop(l) + (units_.lineHeight(l) - units_.gutterLineHeight()) / 2;
-            if (top > height() || top + units_.gutterLineHeight() < 0)
-                continue;
-            const double w = measureTextPixels(dc_, n, TextUnits::kNumberFont, size_).width();
-            DrawAntiAliasText(dc_, n, (g - w) / 2 * kTw, top * kTw, 1, 1, TextUnits::kNumberFont, size_, 0);
+std::vector<LFTextBox::LineState> LFTextBox::lineStates() const
+{
+    std::vector<LineState> out(units_.lineCount());
+    const std::vector<TextItem>& items = units_.items();
+    const int first = units_.selFirst();
+    const int last = units_.selLast();
+    bool grey = false;
+    for (int l = 0; l < units_.lineCount(); ++l) {
+        LineState& st = out[l];
+        st.greyIn = grey;
+        size_t h = qHashMulti(0, units_.lineTop(l), units_.lineHeight(l), grey, units_.gutterWidth());
+        for (int i = units_.lineStart(l) + 1; i <= units_.lineEnd(l); ++i) {
+            const TextItem& it = items[i];
+            h = qHashMulti(h, it.text, it.x, it.width, i >= first && i <= last);
+            if (units_.mainFont())
+                grey = greyAfter(it, grey);
         }
-        dc_.fontStyle = saved;
+        st.hash = h;
     }
+    return out;
+}
+
+void LFTextBox::drawLine(int line, bool greyIn)
+{
+    UnitPainter(dc_, units_, size_, Colour(fore_), interfaceFont_, dc_.settings.ppSpa)
+        .runLine(line, greyIn, width(), height());
+}
+
+void LFTextBox::drawGutter(QPainter& painter, PainterCanvas& canvas)
+{
+    if (units_.gutterWidth() <= 0)
+        return;
+    const double g = units_.gutterWidth();
+    canvas.flush();
+    painter.fillRect(QRectF(0, 0, g, height()), toQColor(kGutter));
+    const int saved = dc_.fontStyle;
+    dc_.fontStyle = 0;
+    for (int l = 0; l < units_.lineCount(); ++l) {
+        const QString n = QString::number(l + 1);
+        const double top = units_.lineTop(l) + (units_.lineHeight(l) - units_.gutterLineHeight()) / 2;
+        if (top > height() || top + units_.gutterLineHeight() < 0)
+            continue;
+        const double w = measureTextPixels(dc_, n, TextUnits::kNumberFont, size_).width();
+        DrawAntiAliasText(dc_, n, (g - w) / 2 * kTw, top * kTw, 1, 1, TextUnits::kNumberFont, size_, 0);
+    }
+    dc_.fontStyle = saved;
+}
+
+void LFTextBox::drawContent(QPainter& painter)
+{
+    painter.fillRect(QRectF(0, 0, width(), height()), toQColor(Colour(back_)));
+    PainterCanvas canvas(painter);
+    beginDrawing(painter, canvas);
+    const std::vector<LineState> states = lineStates();
+    for (int l = 0; l < int(states.size()); ++l)
+        drawLine(l, states[l].greyIn);
+    drawGutter(painter, canvas);
     canvas.flush();
     dc_.setScreen(nullptr);
     units_.clearDirty();
@@ -883,14 +927,55 @@ void LFTextBox::paintEvent(QPaintEvent*)
 {
     const qreal dpr = devicePixelRatioF();
     const QSize want = (QSizeF(size()) * dpr).toSize();
-    if (contentStale_ || units_.dirty() || content_.size() != want || content_.devicePixelRatio() != dpr) {
-        // Drawn at the screen's pixel ratio, so notes stay sharp at 200 % scaling.
+    const std::vector<LineState> states = lineStates();
+    // A keystroke changes one line: only the lines whose units changed are drawn again. Anything
+    // that moves or restyles them all (scrolling up or down, the gutter, fonts, colours, the size)
+    // draws the whole box.
+    const bool all = contentStale_ || content_.size() != want || drawnDpr_ != dpr
+        || states.size() != drawnLines_.size() || units_.offsetY() != drawnOffsetY_;
+    std::vector<int> lines;
+    for (int l = 0; l < int(states.size()); ++l) {
+        if (all || states[l].hash != drawnLines_[l].hash)
+            lines.push_back(l);
+    }
+    if (!lines.empty() || all) {
         if (content_.size() != want)
-            content_ = QImage(want, QImage::Format_ARGB32_Premultiplied);
+            content_ = QImage(want, QImage::Format_RGB32);
+        // Drawn in device pixels at the screen's pixel ratio, so notes stay sharp at 200 % scaling
+        // and the texts' kept pictures still serve.
+        content_.setDevicePixelRatio(1);
+        {
+            QPainter p(&content_);
+            p.scale(dpr, dpr);
+            const QColor back = toQColor(Colour(back_));
+            if (all)
+                p.fillRect(QRectF(0, 0, width(), height()), back);
+            PainterCanvas canvas(p);
+            beginDrawing(p, canvas);
+            const double g = units_.gutterWidth();
+            for (int l : lines) {
+                const QRectF band(g, units_.lineTop(l), width() - g, units_.lineHeight(l));
+                if (!band.intersects(QRectF(0, 0, width(), height())))
+                    continue;
+                canvas.flush();
+                p.setClipRect(band);
+                if (!all)
+                    p.fillRect(band, back);
+                drawLine(l, states[l].greyIn);
+                canvas.flush();
+            }
+            p.setClipping(false);
+            if (all)
+                drawGutter(p, canvas);
+            canvas.flush();
+            dc_.setScreen(nullptr);
+        }
         content_.setDevicePixelRatio(dpr);
-        QPainter p(&content_);
-        drawContent(p);
+        units_.clearDirty();
         contentStale_ = false;
+        drawnLines_ = states;
+        drawnDpr_ = dpr;
+        drawnOffsetY_ = units_.offsetY();
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), content_);

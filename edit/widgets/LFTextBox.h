@@ -10,10 +10,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QMenu;
+class QPainter;
 
 namespace tunola {
+
+class PainterCanvas;
 
 // The program's own text-entry control for numbered notation: it holds the plain note text of a
 // record but shows it the way the page does (digits with their underlines, octave dots, slurs and
@@ -62,8 +66,8 @@ public:
     int GetTxtWidth(const QString& s) const; // pixels in the box's font
     int GetTxtHeight(const QString& s) const;
 
-    // One-step text undo: the text (and caret) from before the last change made in the box. Undoing
-    // twice brings the change back.
+    // One-step text undo: the text (and caret) from before the last change made in the box. After
+    // it there is nothing more to undo in the box: the next undo is the document's.
     bool canUndoText() const;
     void undoText();
 
@@ -150,8 +154,20 @@ private:
     mutable QRawFont rawFont_;
     mutable QString rawFontFamily_;
     mutable int rawFontStyle_ = -1;
-    QImage content_; // the last drawing pass
-    bool contentStale_ = true;
+    // What the last drawing pass drew, line by line: a repaint draws again only what changed.
+    struct LineState {
+        size_t hash = 0;
+        bool greyIn = false; // the line starts inside a group
+    };
+    std::vector<LineState> lineStates() const;
+    void beginDrawing(QPainter& painter, PainterCanvas& canvas);
+    void drawLine(int line, bool greyIn);
+    void drawGutter(QPainter& painter, PainterCanvas& canvas);
+    QImage content_;
+    bool contentStale_ = true; // fonts, colours or the size changed: everything is drawn again
+    std::vector<LineState> drawnLines_;
+    qreal drawnDpr_ = 0;
+    double drawnOffsetY_ = 0;
 };
 
 } // namespace tunola

@@ -150,8 +150,12 @@ TEST_F(LFTextBoxTest, ContextMenuPastesAndUndoTextTakesItBack)
     box->undoText();
     EXPECT_EQ(box->text(), QStringLiteral("12"));
     EXPECT_EQ(box->selStart(), 2);
-    box->undoText(); // and back again
-    EXPECT_EQ(box->text(), QStringLiteral("12z3z4\r\n5"));
+    // One step: the next undo is the document's.
+    EXPECT_FALSE(box->canUndoText());
+    box->undoText();
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    QTest::keyClicks(box.get(), QStringLiteral("3"));
+    EXPECT_TRUE(box->canUndoText());
     // A new text from the owner has nothing to undo.
     box->setText(QStringLiteral("1"));
     EXPECT_FALSE(box->canUndoText());
