@@ -18,7 +18,8 @@ QApplication& application()
     static char name[] = "textbox_bench";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: the benchmark library's own statics outlive main.
+    static QApplication* app = new QApplication(argc, argv);
     static const bool fonts = [] {
         const QDir dir(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
         for (const QString& f : dir.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
@@ -26,7 +27,7 @@ QApplication& application()
         return true;
     }();
     Q_UNUSED(fonts);
-    return app;
+    return *app;
 }
 
 // Four voices of sixteen bars each, with underlines, dots, slurs and a chord in every bar.
