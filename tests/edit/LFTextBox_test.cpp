@@ -220,3 +220,35 @@ TEST_F(LFTextBoxTest, DrawsNotesUnderlinesAndSelection)
     EXPECT_TRUE(inside.contains(0xFFFFFF));
     EXPECT_FALSE(inside.contains(0x000000));
 }
+
+TEST_F(LFTextBoxTest, RepaintAfterEditsMatchesAFreshDrawing)
+{
+    // The box draws again only the lines an edit changed; what shows must be what a full drawing
+    // of the new text gives.
+    box->resize(400, 200);
+    box->setText(QStringLiteral("1 2 3\r\nz4z5 6\r\n7 Z1 V2"));
+    box->grab();
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    QTest::keyClick(box.get(), Qt::Key_End);
+    QTest::keyClicks(box.get(), QStringLiteral("7"));
+    box->grab();
+    QTest::keyClick(box.get(), Qt::Key_Home, Qt::ShiftModifier);
+    box->grab();
+    QTest::keyClick(box.get(), Qt::Key_Up);
+    QTest::keyClick(box.get(), Qt::Key_End);
+    QTest::keyClick(box.get(), Qt::Key_Backspace);
+    box->clearFocus(); // no caret
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage fresh(box->size(), QImage::Format_RGB32);
+    {
+        QPainter p(&fresh);
+        box->drawContent(p);
+    }
+    EXPECT_EQ(box->text(), QStringLiteral("1 2 \r\nz4z5 67\r\n7 Z1 V2"));
+    ASSERT_EQ(shown.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
