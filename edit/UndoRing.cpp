@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 namespace tunola {
@@ -19,7 +20,10 @@ UndoRing::UndoRing(const QString& workFolder, int documentNumber)
 
 int UndoRing::documentNumber(const Document& doc)
 {
-    return QFileInfo(doc.workingCopy()).completeBaseName().toInt();
+    bool ok = false;
+    const int n = QFileInfo(doc.workingCopy()).completeBaseName().toInt(&ok);
+    // A working copy named otherwise still needs a series of its own.
+    return ok ? n : int(qHash(doc.workingCopy()) & 0x7fffffff);
 }
 
 QString UndoRing::slotFile(int position) const

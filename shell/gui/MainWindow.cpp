@@ -1,5 +1,6 @@
 #include "shell/gui/MainWindow.h"
 
+#include "edit/widgets/PropertyPanelWidget.h"
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
 #include "music/LayoutSlotPositions.h"
@@ -8,6 +9,7 @@
 #include "output/PlainPage.h"
 #include "render/BarNumbers.h"
 #include "shell/core/FontFile.h"
+#include "shell/gui/EditingController.h"
 #include "shell/gui/FrmProperties.h"
 #include "shell/gui/FrmRecentDoc.h"
 #include "shell/gui/FrmShowMsg.h"
@@ -202,19 +204,44 @@ void MainWindow::buildMenus()
     m_fileMenu->addAction(makeAction(
         QStringLiteral("Exit(&X)"), [this] { close(); }, QKeySequence::Quit));
 
-    // Edit: the record editing commands come with the editing tools.
+    // Edit
     QMenu* edit = menu("Edit(&E)");
-    edit->addAction(makeAction(QStringLiteral("Undo(&Z)"), {}, QKeySequence::Undo));
-    edit->addAction(makeAction(QStringLiteral("Redo(&R)"), {}, QKeySequence::Redo));
-    edit->addAction(makeAction(QStringLiteral("History ...")));
+    QAction* aUndo = makeAction(
+        QStringLiteral("Undo(&Z)"), [this] { m_editing->undo(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // Ctrl+R as the menu names it; Ctrl+Shift+Z as redo is known elsewhere (Ctrl+Y plays the selection).
+    QAction* aRedo = makeAction(
+        QStringLiteral("Redo(&R)"), [this] { m_editing->redo(); }, QKeySequence(Qt::CTRL | Qt::Key_R));
+    aRedo->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
+    aUndo->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    aRedo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    edit->addActions({ aUndo, aRedo });
+    edit->addAction(makeAction(QStringLiteral("History ..."), [this] { m_editing->history(); }));
     edit->addSeparator();
-    for (const char* key : { "Cut", "Copy", "Paste", "Delete", "Copy2CB" })
+    QAction* aEditRecord = makeAction(QStringLiteral("Edit"), [this] { m_editing->editRecord(); });
+    edit->addAction(aEditRecord);
+    for (const char* key : { "Cut", "Copy", "Paste" })
         edit->addAction(makeAction(QString::fromLatin1(key)));
+    QAction* aDelete = makeAction(
+        QStringLiteral("Delete"), [this] { m_editing->deleteRecords(); }, QKeySequence::Delete);
+    edit->addAction(aDelete);
+    QAction* aClear = makeAction(QStringLiteral("Clear"), [this] { m_editing->clearLayer(); });
+    edit->addAction(aClear);
+    edit->addAction(makeAction(QStringLiteral("Copy2CB")));
     edit->addAction(makeAction(QStringLiteral("SelectAll(&A)")));
     edit->addSeparator();
     edit->addAction(makeAction(QStringLiteral("MakeGroup")));
     edit->addAction(makeAction(QStringLiteral("DelGroup")));
-    edit->addAction(makeAction(QStringLiteral("RecordPros...")));
+    edit->addAction(makeAction(QStringLiteral("RecordPros..."), [this] {
+        if (auto* dock = findChild<QDockWidget*>(QStringLiteral("RecordPros..."))) {
+            dock->show();
+            dock->raise();
+        }
+    }));
+    edit->addSeparator();
+    edit->addAction(makeAction(QStringLiteral("FontColor..."), [this] { m_editing->chooseFontColour(); }));
+    edit->addAction(makeAction(QStringLiteral("BackColor..."), [this] { m_editing->chooseBackColour(); }));
+    m_editing->setActions(aUndo, aRedo, aEditRecord, aDelete, aClear);
 
     // View
     QMenu* view = menu("View(&V)");
@@ -313,6 +340,8 @@ void MainWindow::buildMenus()
     bar->setIconSize(QSize(20, 20));
     bar->addActions({ aNew, aOpen, aSave });
     bar->addSeparator();
+    bar->addActions({ aUndo, aRedo });
+    bar->addSeparator();
     bar->addActions({ zin, zout, zauto });
     bar->addSeparator();
     bar->addAction(aPlay);
@@ -331,6 +360,8 @@ void MainWindow::buildPanels()
     m_view->interfaceFont = m_fonts.system;
     column->addWidget(m_tabs);
     column->addWidget(m_view, 1);
+    m_editing
+        = new EditingController(*m_set, *m_view, *m_ui, m_lang, m_paths.workFolder, m_fonts.system, this);
 
     // Left: the pages and the layers.
     auto* left = new QWidget;
@@ -384,6 +415,8 @@ void MainWindow::buildPanels()
         return dock;
     };
     QDockWidget* props = placeholderDock("RecordPros...", Qt::RightDockWidgetArea);
+    props->widget()->deleteLater();
+    props->setWidget(m_editing->panel());
     QDockWidget* tools = placeholderDock("ToolBox", Qt::RightDockWidgetArea);
     QDockWidget* signs = placeholderDock("SplSymbol(&U)", Qt::RightDockWidgetArea);
     tabifyDockWidget(tools, signs);
@@ -409,6 +442,12 @@ void MainWindow::buildPanels()
             m_fillingPages = false;
         }
         updateStatus();
+    });
+    connect(
+        m_layerList, &QListWidget::currentRowChanged, this, [this](int row) { m_editing->setLayer(row); });
+    connect(m_editing, &EditingController::layerChosen, this, [this](int layer) {
+        if (m_layerList->currentRow() != layer)
+            m_layerList->setCurrentRow(layer);
     });
     connect(m_layerList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const int i = m_layerList->row(item);
@@ -436,12 +475,22 @@ void MainWindow::wireHooks()
         updateStatus();
     };
     h.countBars = [](Document& doc) { return CountBar(doc); };
-    h.clearSelection = [this] { m_view->surface()->hideCursorLine(); };
+    h.clearSelection = [this] {
+        m_view->surface()->hideCursorLine();
+        m_editing->clearSelection();
+    };
+    h.finishEdit = [this] { return m_editing->finishEdit(); };
+    h.commitEditedRecord = [this] { m_editing->commitEditedRecord(); };
+    h.clearEditor = [this] { m_editing->clearEditor(); };
+    h.takeUndoSnapshot = [this](Document& doc) { m_editing->takeSnapshot(doc); };
     h.openProperties = [this](Document&) { fileProperties(); };
     h.exportPage = [this](Document& doc, const QString& type, const QString& path) {
         return exportPage(doc, type, path);
     };
-    h.tabsChanged = [this] { refreshTabs(); };
+    h.tabsChanged = [this] {
+        refreshTabs();
+        m_editing->refresh();
+    };
     h.pagesChanged = [this] { refreshPages(); };
     h.captionChanged = [this](const QString& caption) { setCaption(caption); };
 }
@@ -470,6 +519,7 @@ void MainWindow::retranslate()
     for (int i = 0; i < kLayerCount; ++i)
         m_layerList->item(i)->setText(m_lang.GetLangText(layerKeys[i]));
     m_tabs->retranslate();
+    m_editing->retranslate();
     const QString rulerTip = m_lang.GetLangText("Cap_RulerTips");
     m_view->horizontalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingX));
     m_view->verticalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingY));
@@ -802,12 +852,14 @@ void MainWindow::fileSaveAs()
 void MainWindow::fileClose()
 {
     m_set->RemoveFileFromList();
+    m_editing->forgetClosedDocuments();
     updateRecoveryManifest();
 }
 
 void MainWindow::fileCloseAll()
 {
     m_set->ClearFileList();
+    m_editing->forgetClosedDocuments();
     m_importedFrom.clear();
     updateRecoveryManifest();
 }
@@ -839,12 +891,12 @@ bool MainWindow::exportPage(Document& doc, const QString& type, const QString& p
         DrawContext dc;
         dc.interfaceFont = m_fonts.system;
         EnhMeta meta;
-        const bool ok = SaveEMF(path, dc, meta, PageSize { doc.picw(), doc.pich() },
-            [&doc, this](DrawContext& c) {
-                PlainPageOptions options;
-                options.programFolder = m_paths.programFolder;
-                drawPagePlain(c, doc, doc.CurPage, options);
-            });
+        const bool ok
+            = SaveEMF(path, dc, meta, PageSize { doc.picw(), doc.pich() }, [&doc, this](DrawContext& c) {
+                  PlainPageOptions options;
+                  options.programFolder = m_paths.programFolder;
+                  drawPagePlain(c, doc, doc.CurPage, options);
+              });
         // The export laid the page out at 100 %: the view follows.
         m_view->setZoom(1);
         m_view->redraw();

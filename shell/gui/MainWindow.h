@@ -21,6 +21,7 @@ class QMenu;
 // document tabs and the status line, over the open-document set.
 namespace tunola {
 
+class EditingController;
 class PageViewer;
 class PlayBar;
 class Sequencer;
@@ -70,6 +71,8 @@ public:
 
     DocumentSet& documents() { return *m_set; }
     PageViewer* pageView() const { return m_view; }
+    // The editing side: contexts of the open documents, inline editor, property panel.
+    EditingController* editing() const { return m_editing; }
     TabStrip* tabStrip() const { return m_tabs; }
     QListWidget* pageList() const { return m_pageList; }
     QListWidget* layerList() const { return m_layerList; }
@@ -124,6 +127,7 @@ private:
     bool m_ending = false;
 
     PageViewer* m_view = nullptr;
+    EditingController* m_editing = nullptr;
     TabStrip* m_tabs = nullptr;
     QListWidget* m_pageList = nullptr;
     QListWidget* m_layerList = nullptr;

@@ -6,6 +6,7 @@
 #include "store/Document.h"
 
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,12 +55,27 @@ void PageSurface::hideCursorLine()
 void PageSurface::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), kPaper);
+    p.fillRect(rect(), paper);
     p.drawImage(QPointF(0, 0), m_picture);
+    if (overlay)
+        overlay(p);
     if (m_cursorVisible) {
         p.setPen(QPen(QColor(220, 30, 30), 2));
         p.drawLine(m_cursor);
     }
+}
+
+void PageSurface::mousePressEvent(QMouseEvent* e)
+{
+    setFocus(Qt::MouseFocusReason);
+    Q_EMIT pressed(e->position(), e->button(), e->modifiers());
+    e->accept();
+}
+
+void PageSurface::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    Q_EMIT doubleClicked(e->position(), e->button());
+    e->accept();
 }
 
 void PageSurface::wheelEvent(QWheelEvent* e)
@@ -136,6 +152,13 @@ PageViewer::PageViewer(QWidget* parent)
             Q_EMIT zoomRefused(refused);
     });
     m_surface->installEventFilter(this);
+    m_surface->setFocusPolicy(Qt::ClickFocus);
+    m_surface->overlay = [this](QPainter& p) {
+        if (overlay)
+            overlay(p);
+    };
+    connect(m_surface, &PageSurface::pressed, this, &PageViewer::pagePressed);
+    connect(m_surface, &PageSurface::doubleClicked, this, &PageViewer::pageDoubleClicked);
 }
 
 QImage PageViewer::render(
@@ -147,7 +170,7 @@ QImage PageViewer::render(
     // Drawn at the screen's pixel ratio so that notes stay sharp at 200 % scaling.
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    image.fill(kPaper);
+    image.fill(frame ? paper : kPaper);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -173,6 +196,8 @@ QImage PageViewer::render(
     view.gridY = gridY;
     view.programFolder = programFolder;
     view.direct = &painter;
+    if (frame)
+        view.reportBox = reportBox;
     PageResult r = printdata(doc, m_dc, view);
     m_dc.recordAngle = 0;
     m_dc.fontStyle = 0;
@@ -186,6 +211,7 @@ PageResult PageViewer::drawPage(Document& doc, int page)
 {
     m_doc = &doc;
     m_page = page;
+    m_surface->paper = paper;
     m_surface->setPicture(render(doc, page, m_zoom, true, showGrid, true, &m_last));
     layoutRulers();
     return m_last;

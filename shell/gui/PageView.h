@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 class QScrollArea;
 
@@ -28,12 +29,20 @@ public:
     bool cursorLineVisible() const { return m_cursorVisible; }
     QLineF cursorLine() const { return m_cursor; }
 
+    // Drawn over the page picture on every paint (the selection outlines).
+    std::function<void(QPainter&)> overlay;
+    QColor paper = Qt::white;
+
 Q_SIGNALS:
     void zoomRequested(int steps, QPoint at); // Ctrl + wheel
+    void pressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void doubleClicked(QPointF at, Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void wheelEvent(QWheelEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     QImage m_picture;
@@ -73,6 +82,12 @@ public:
     int rulerSpacingX = 113, rulerSpacingY = 113; // twips
     QString programFolder;
     QString interfaceFont = QStringLiteral("DejaVu Sans");
+    // The colour of the drawing surface ("BackColor..."); not stored with the document.
+    QColor paper = Qt::white;
+    // Every record the page walk visits (the selection follows its records).
+    std::function<void(const RecordBox&)> reportBox;
+    // Drawn over the page picture (the editing overlay).
+    std::function<void(QPainter&)> overlay;
 
     double zoom() const { return m_zoom; }
     // Sets the zoom without the limits (playing and exports set 1); redraws when a document is set.
@@ -112,6 +127,9 @@ public:
 Q_SIGNALS:
     void zoomChanged(double zoom);
     void zoomRefused(const QString& messageKey);
+    // A mouse press on the page picture, in its pixels.
+    void pagePressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void pageDoubleClicked(QPointF at, Qt::MouseButton button);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
