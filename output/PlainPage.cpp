@@ -7,7 +7,7 @@
 
 namespace tunola {
 
-void drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOptions& options)
+PageResult drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOptions& options)
 {
     // The page renderer draws the page: records are laid out (or replayed) and their draw lists
     // and boxes stored in the working copy. Bar numbers need the bar counts of the pages before:
@@ -20,9 +20,11 @@ void drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOpti
     view.page = page;
     view.keepDrawLists = options.keepDrawLists;
     view.programFolder = options.programFolder;
-    printdata(doc, dc, view);
+    view.layers = options.layers;
+    const PageResult result = printdata(doc, dc, view);
     dc.recordAngle = 0;
     dc.fontStyle = 0;
+    return result;
 }
 
 } // namespace tunola

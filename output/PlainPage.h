@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/PageRender.h"
+
 #include <QString>
 
 namespace tunola {
@@ -13,10 +15,13 @@ struct PlainPageOptions {
     bool keepDrawLists = true;
     // Where the picture folders ("pic", "wmf") are; without it, library pictures are left out.
     QString programFolder;
+    // The layers the page list shows; printing leaves hidden layers out as the screen does.
+    LayerSelection layers = kDefaultLayers;
 };
 
 // Draws one page of a document for the exports through the page renderer (`printdata`): records
-// in top-to-bottom order, replayed from their draw lists or laid out.
-void drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOptions& options = {});
+// in top-to-bottom order, replayed from their draw lists or laid out. The result says whether the
+// page was drawn completely.
+PageResult drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPageOptions& options = {});
 
 } // namespace tunola
