@@ -2,6 +2,8 @@
 
 #include "shell/cli/Exporters.h"
 #include "shell/cli/MidiCommands.h"
+#include "shell/cli/PrintCommand.h"
+#include "shell/core/AppPaths.h"
 #include "store/Document.h"
 #include "store/FileOps.h"
 #include "store/ScoreText.h"
@@ -25,6 +27,9 @@ namespace {
         bool help = false;
         bool version = false;
         bool play = false; // --play: play IN instead of writing OUT
+        bool print = false; // --print: send IN to a printer instead of writing OUT
+        PrintRequest printing;
+        bool printOptionSeen = false; // --printer, --pages, --fit or --center
     };
 
     std::optional<Options> parse(const QStringList& args, QString& error)
@@ -45,6 +50,20 @@ namespace {
                 o.version = true;
             } else if (a == u"--play") {
                 o.play = true;
+            } else if (a == u"--print") {
+                o.print = true;
+            } else if (a == u"--printer" || a == u"--pages") {
+                const auto v = value(a == u"--printer" ? "--printer" : "--pages");
+                if (!v)
+                    return std::nullopt;
+                (a == u"--printer" ? o.printing.printer : o.printing.pages) = *v;
+                o.printOptionSeen = true;
+            } else if (a == u"--fit") {
+                o.printing.fit = true;
+                o.printOptionSeen = true;
+            } else if (a == u"--center") {
+                o.printing.center = true;
+                o.printOptionSeen = true;
             } else if (a == u"-o") {
                 const auto v = value("-o");
                 if (!v)
@@ -142,6 +161,31 @@ namespace {
         return false;
     }
 
+    // --print: the score goes to a printer. The scratch copy of the document and the printer's spool
+    // file live in a private folder of their own inside the user's work folder.
+    int printFile(const QString& in, const PrintRequest& request, QTextStream& err)
+    {
+        const auto fail = [&err](const QString& why) {
+            err << "tunola: " << why << "\n";
+            err.flush();
+            return 1;
+        };
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        const AppPaths paths = resolveAppPaths(programFolder, isPortableProgram(programFolder));
+        if (!paths.ensureFolders())
+            return fail(QStringLiteral("cannot use the work folder %1").arg(paths.workFolder));
+        QTemporaryDir scratch(QDir(paths.workFolder).filePath(QStringLiteral("print-XXXXXX")));
+        if (!scratch.isValid())
+            return fail(QStringLiteral("cannot create a folder in %1").arg(paths.workFolder));
+        if (!QFileInfo::exists(paths.emptyDocument()))
+            return fail(QStringLiteral("the empty document %1 is missing").arg(paths.emptyDocument()));
+        Document doc(scratch.path(), 0, paths.emptyDocument());
+        QString error;
+        if (!load(doc, in, error))
+            return fail(error);
+        return printDocument(doc, request, QFileInfo(in).completeBaseName(), scratch.path(), err);
+    }
+
 } // namespace
 
 bool wantsCommandLine(const QStringList& args)
@@ -175,6 +219,10 @@ QString usage()
     return QStringLiteral(
                "usage: tunola -o OUT [--page N] [--zoom Z] IN\n"
                "       tunola --play IN   (plays the score; exits with 1 when there is no audio output)\n"
+               "       tunola --print IN [--printer NAME] [--pages A-B] [--fit] [--center]\n"
+               "              (prints on the default or the named printer; --fit stretches each page to the\n"
+               "              paper, --center centres it; exits with 1 and prints nothing when the printer\n"
+               "              or the range is wrong)\n"
                "       tunola --help | --version\n"
                "IN is a document (.lfx, .lfm) or a score text; OUT's extension chooses the format:\n")
         + formats;
@@ -200,6 +248,23 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         return 0;
     }
+    if (o.printOptionSeen && !o.print) {
+        err << "tunola: --printer, --pages, --fit and --center go with --print\n" << usage();
+        err.flush();
+        return 2;
+    }
+    if (o.print && (o.play || !o.out.isEmpty())) {
+        err << "tunola: --print goes alone, without -o or --play\n" << usage();
+        err.flush();
+        return 2;
+    }
+    if (o.print && o.in.isEmpty()) {
+        err << "tunola: no input file to print\n" << usage();
+        err.flush();
+        return 2;
+    }
+    if (o.print)
+        return printFile(o.in, o.printing, err);
     if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
         err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
         err.flush();

@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-// The command line:  tunola -o OUT [--page N] [--zoom Z] IN  |  --help  |  --version
+// The command line:  tunola -o OUT [--page N] [--zoom Z] IN  |  --play IN
+//                   |  --print IN [--printer NAME] [--pages A-B] [--fit] [--center]  |  --help  |  --version
 // IN is a document (a database file) or a score text, recognised by content whatever its extension;
 // OUT's extension chooses the format (see Exporters.h). Runs without a display.
 namespace tunola::cli {
@@ -18,7 +19,7 @@ bool needsPainting(const QStringList& args);
 QString usage();
 
 // Runs the command line. `args` includes the program name first. Returns the exit code: 0 done,
-// 1 failed (one line on `err`, no output file left behind), 2 bad arguments.
+// 1 failed (one line on `err`, no output file left behind, nothing printed), 2 bad arguments.
 int run(const QStringList& args, QTextStream& out, QTextStream& err);
 
 } // namespace tunola::cli
