@@ -17,6 +17,7 @@
 #include "shell/gui/LanguageForm.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
+#include "shell/gui/PrintCommands.h"
 #include "shell/gui/QtDocumentUi.h"
 #include "shell/gui/TabStrip.h"
 #include "store/RecentFiles.h"
@@ -188,8 +189,14 @@ void MainWindow::buildMenus()
     m_fileMenu->addAction(makeAction(QStringLiteral("Properties..."), [this] { fileProperties(); }));
     m_fileMenu->addAction(makeAction(QStringLiteral("ExportMIDfile"), [this] { exportMidi(); }));
     m_fileMenu->addAction(makeAction(QStringLiteral("ImportMIDI(&M)...")));
-    m_fileMenu->addAction(makeAction(QStringLiteral("Print..."), {}, QKeySequence::Print));
-    m_fileMenu->addAction(makeAction(QStringLiteral("Preview...")));
+    auto* printing
+        = new PrintCommands(PrintCommandParts { this, m_set.get(), m_view, m_pageList, m_tabs, m_ui, &m_lang,
+                                m_paths.workFolder, m_paths.programFolder, m_fonts.system },
+            this);
+    printing->setObjectName(QStringLiteral("PrintCommands"));
+    m_fileMenu->addAction(makeAction(
+        QStringLiteral("Print..."), [printing] { printing->print(); }, QKeySequence::Print));
+    m_fileMenu->addAction(makeAction(QStringLiteral("Preview..."), [printing] { printing->preview(); }));
     m_fileMenu->addSeparator();
     for (int i = 0; i < 5; ++i) {
         auto* a = new QAction(this);

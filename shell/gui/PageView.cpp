@@ -189,7 +189,7 @@ QImage PageViewer::render(
     view.page = page;
     view.layers = layers;
     view.showGrid = grid;
-    view.showFrame = frame && doc.settings().showFrame;
+    view.showFrame = frame && showFrame && doc.settings().showFrame;
     // Only the page shown on the screen carries the row numbers, never an exported picture.
     view.showRowNumbers = frame && showRowNumbers;
     view.gridX = gridX;

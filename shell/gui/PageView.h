@@ -78,6 +78,7 @@ public:
     bool showGrid = false;
     bool showRowNumbers = false; // voice numbers beside the note lines, on the screen only
     bool showRuler = true;
+    bool showFrame = true; // the margin frame, when the document shows it ("ShowFrame")
     double gridX = 200, gridY = 200;
     int rulerSpacingX = 113, rulerSpacingY = 113; // twips
     QString programFolder;

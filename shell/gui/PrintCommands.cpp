@@ -1,0 +1,81 @@
+#include "shell/gui/PrintCommands.h"
+
+#include "output/PlainPage.h"
+#include "render/PageRender.h"
+#include "shell/core/Language.h"
+#include "shell/gui/CleanView.h"
+#include "shell/gui/FrmPrint.h"
+#include "shell/gui/PageView.h"
+#include "store/Document.h"
+#include "store/DocumentSet.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace tunola {
+
+PrintCommands::PrintCommands(PrintCommandParts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+    QList<QWidget*> aside { m_parts.tabs };
+    // The page list sits in the left panel together with the layers; the whole panel steps aside.
+    if (m_parts.pageList && m_parts.pageList->parentWidget())
+        aside << m_parts.pageList->parentWidget();
+    m_clean = new CleanView(m_parts.window, m_parts.view, m_parts.pageList, aside, *m_parts.lang, this);
+    m_clean->print = [this] { print(); };
+}
+
+PrintCommands::~PrintCommands() = default;
+
+void PrintCommands::print()
+{
+    DocumentSet& set = *m_parts.documents;
+    if (!set.hasCurrent())
+        return;
+    if (set.hooks.finishEdit && !set.hooks.finishEdit())
+        return;
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (installed.isEmpty()) {
+        m_parts.ui->showMessage(QStringLiteral("Err_PrinterNotReady"), QStringLiteral("Err_PrinterErrTips"));
+        return;
+    }
+    // The printer chosen last stays for the next print while it is still installed.
+    if (!m_printer || !installed.contains(m_printer->printerName())) {
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            info = QPrinterInfo::printerInfo(installed.first());
+        m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+
+    Document& doc = set.current();
+    PrintSource source;
+    source.pageCount = set.pageListCount();
+    source.page = PageSize { doc.picw(), doc.pich() };
+    source.title = set.GetDocName().trimmed();
+    if (source.title.isEmpty())
+        source.title = QFileInfo(set.curFileName()).completeBaseName();
+    source.interfaceFont = m_parts.interfaceFont;
+    PlainPageOptions options;
+    options.programFolder = m_parts.programFolder;
+    options.layers = m_parts.view->layers;
+    source.drawPage = [&doc, options](DrawContext& dc, int page) {
+        // Page numbers are laid out for the page they are printed on.
+        clearPageNumberDraws(doc, page);
+        return drawPagePlain(dc, doc, page, options).ok;
+    };
+
+    FrmPrint window(*m_printer, std::move(source), *m_parts.lang, m_parts.workFolder, m_parts.window);
+    if (windowOpened) {
+        windowOpened(window);
+        return;
+    }
+    window.exec();
+}
+
+void PrintCommands::preview() { m_clean->start(); }
+
+} // namespace tunola
