@@ -149,8 +149,10 @@ void CleanView::start()
 
     refreshPageLabel();
     m_panel->adjustSize();
-    const QRect area = m_window->centralWidget() ? m_window->centralWidget()->geometry() : m_window->rect();
-    m_panel->move(area.right() - m_panel->width() - 24, area.top() + 12);
+    // Top right, over the desk beside the page rather than over the notes. The window is laid out
+    // again only later, so its own corner is the measure, not the page area's.
+    const int top = m_window->centralWidget() ? m_window->centralWidget()->y() : 0;
+    m_panel->move(std::max(0, m_window->width() - m_panel->width() - 28), top + 12);
     m_panel->show();
     m_panel->raise();
     m_escape->setEnabled(true);
