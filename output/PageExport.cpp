@@ -169,9 +169,11 @@ bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const 
 }
 
 bool savePdf(const QString& fileName, DrawContext& dc, PageSize page, int pageCount,
-    const std::function<void(DrawContext& dc, int page)>& drawPage)
+    const std::function<void(DrawContext& dc, int page)>& drawPage, const QString& title)
 {
     QPdfWriter pdf(fileName);
+    if (!title.isEmpty())
+        pdf.setTitle(title);
     // twips to points: 20 twips a point.
     pdf.setPageSize(QPageSize(QSizeF(page.width / 20, page.height / 20), QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));

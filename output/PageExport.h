@@ -45,8 +45,8 @@ bool writeGif(const QImage& picture, const QString& fileName);
 bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const PageDrawer& drawPage);
 
 // Every page as a PDF, one PDF page per score page, at 100 %. `drawPage(dc, index)` draws page
-// `index` (0-based).
+// `index` (0-based). `title` goes into the file's metadata, where readers show it.
 bool savePdf(const QString& fileName, DrawContext& dc, PageSize page, int pageCount,
-    const std::function<void(DrawContext& dc, int page)>& drawPage);
+    const std::function<void(DrawContext& dc, int page)>& drawPage, const QString& title = QString());
 
 } // namespace tunola

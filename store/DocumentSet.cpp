@@ -6,6 +6,7 @@
 #include "store/Numbers.h"
 #include "store/ScoreText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -15,14 +16,37 @@ namespace {
 
     constexpr int kTabsPerGroup = 5;
 
+    // PDF and SVG come last so that the older types keep their places in the list.
     const QString kSaveFilter = QStringLiteral("TUNOLA(*.lfx)|*.lfx|EMF(*.emf)|*.emf|BMP(*.bmp)|*.bmp|"
-                                               "JPG(*.jpg)|*.jpg|PNG(*.png)|*.png|GIF(*.GIF)|*.gif");
-    const QStringList kSaveTypes = { QStringLiteral("LFX"), QStringLiteral("EMF"), QStringLiteral("BMP"),
-        QStringLiteral("JPG"), QStringLiteral("PNG"), QStringLiteral("GIF") };
+                                               "JPG(*.jpg)|*.jpg|PNG(*.png)|*.png|GIF(*.GIF)|*.gif|"
+                                               "PDF(*.pdf)|*.pdf|SVG(*.svg)|*.svg");
+    const QStringList kSaveTypes
+        = { QStringLiteral("LFX"), QStringLiteral("EMF"), QStringLiteral("BMP"), QStringLiteral("JPG"),
+              QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("PDF"), QStringLiteral("SVG") };
 
     QString trueFalse(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
+    // A working copy is only worth keeping for crash recovery: once its document is closed it
+    // goes (with a journal the database may have left beside it), or the work folder fills up.
+    void removeWorkingCopy(const QString& path)
+    {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+
 } // namespace
+
+SaveAsTarget saveAsTarget(const QString& chosenPath, const QString& filterType)
+{
+    // The name is the user's: its case stays as typed. A typed extension of an offered type wins
+    // over the filter (people type "page.png" and forget the list); anything else gets the
+    // filter's extension added, in lower case as files are named here.
+    const QString suffix = QFileInfo(chosenPath).suffix().toUpper();
+    QString typed = suffix == QStringLiteral("JPEG") ? QStringLiteral("JPG") : suffix;
+    if (!typed.isEmpty() && kSaveTypes.contains(typed))
+        return { chosenPath, typed };
+    return { chosenPath + u'.' + filterType.toLower(), filterType };
+}
 
 QString EditorState::text() const
 {
@@ -350,10 +374,9 @@ bool DocumentSet::saveAs()
     const SaveDialogResult chosen = m_ui.chooseSaveFile(req);
     if (chosen.path.isEmpty() || chosen.filterIndex < 1 || chosen.filterIndex > kSaveTypes.size())
         return false;
-    const QString type = kSaveTypes[chosen.filterIndex - 1];
-    QString name = chosen.path;
-    if (!name.toUpper().contains(u'.' + type))
-        name += u'.' + type;
+    const SaveAsTarget target = saveAsTarget(chosen.path, kSaveTypes[chosen.filterIndex - 1]);
+    const QString& type = target.type;
+    QString name = target.path;
     if (QFileInfo::exists(name)
         && m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")),
                m_ui.GetLangText(QStringLiteral("Msg_OverwriteFiles")) + name, false)
@@ -362,8 +385,6 @@ bool DocumentSet::saveAs()
     if (hooks.commitEditedRecord)
         hooks.commitEditedRecord();
     if (type == QStringLiteral("LFX")) {
-        if (name.right(3).toUpper() != QStringLiteral("LFX"))
-            name += QStringLiteral(".lfx");
         if (!savedata(name))
             return false;
         m_files[m_cur] = name;
@@ -385,10 +406,12 @@ bool DocumentSet::RemoveFileFromList()
         return false; // the last document is never closed
     current().tempdata().close();
     current().memdata().close();
+    const QString closedCopy = m_temps.value(m_cur);
     m_docs.erase(m_docs.begin() + m_cur);
     m_files.removeAt(m_cur);
     m_temps.removeAt(m_cur);
     m_signs.removeAt(m_cur);
+    removeWorkingCopy(closedCopy);
     const int next = std::min(m_cur, count() - 1);
     m_cur = -1; // the closed document's state is discarded
     CheckFontsOnLoad = false;
@@ -401,14 +424,26 @@ bool DocumentSet::ClearFileList()
         return false;
     if (!queryClose())
         return false;
+    const QStringList closedCopies = m_temps;
     m_docs.clear();
     m_files.clear();
     m_temps.clear();
     m_signs.clear();
+    for (const QString& copy : closedCopies)
+        removeWorkingCopy(copy);
     m_cur = -1;
     AddFileToList(untitled());
     CheckFontsOnLoad = true;
     return LoadMutilFile2(0, false);
+}
+
+void DocumentSet::endSession()
+{
+    for (int i = 0; i < count(); ++i) {
+        document(i).tempdata().close();
+        document(i).memdata().close();
+        removeWorkingCopy(m_temps.value(i));
+    }
 }
 
 bool DocumentSet::queryClose()

@@ -57,12 +57,20 @@ struct DocumentHooks {
     std::function<void(Document&)> reloadPlayKey;
     std::function<void(Document&)> takeUndoSnapshot;
     std::function<void(Document&)> openProperties; // after New
-    // Exports the current page as "EMF", "BMP", "JPG", "PNG" or "GIF".
+    // Exports the current page as "EMF", "BMP", "JPG", "PNG", "GIF" or "SVG", or every page as "PDF".
     std::function<bool(Document&, const QString& type, const QString& path)> exportPage;
     std::function<void()> tabsChanged;
     std::function<void()> pagesChanged;
     std::function<void(const QString& caption)> captionChanged;
 };
+
+// Where Save As writes and as what: the type of a typed extension that is offered ("x.JPG" under the
+// document filter is a JPEG picture), else the filter's type with its lower-case extension added.
+struct SaveAsTarget {
+    QString path;
+    QString type; // "LFX", "EMF", "BMP", "JPG", "PNG", "GIF", "PDF", "SVG"
+};
+SaveAsTarget saveAsTarget(const QString& chosenPath, const QString& filterType);
 
 class DocumentSet {
 public:
@@ -130,6 +138,7 @@ public:
     bool openDocument(); // with the open dialog
     bool openPath(const QString& path); // also for recent entries and the command line
     bool save();
+    // Save As: a document (".lfx") or the current page as a picture, PDF (every page) or SVG.
     bool saveAs();
     // Writes the current document to `fn` (atomic compacted copy); false leaves it modified.
     bool savedata(const QString& fn);
@@ -137,6 +146,9 @@ public:
     bool ClearFileList(); // "CloseAllDoc"
     // Asked when the main window closes: true lets the program end.
     bool queryClose();
+    // A clean end: every working copy is closed and removed (closed documents lose theirs at once).
+    // Only a crash leaves working copies behind, for recovery. The set is not used afterwards.
+    void endSession();
 
     // The document title (first line of the header `name`) and a file name made from a text.
     QString GetDocName();

@@ -29,7 +29,11 @@ StoreResult writeEmptyDocument(const QString& path)
         ok = ok && db.setField(QStringLiteral("picw"), kEmptyPageWidth);
         ok = ok && db.setField(QStringLiteral("pich"), kEmptyPageHeight);
         // Default settings; the bar-number font stays empty so that the interface's font is used.
-        ok = ok && db.setField(QStringLiteral("sign"), DocSettings().signText());
+        // Lyrics typed into a new score sit under their notes: a document that is read keeps its
+        // own choice, since the header's settings travel with it.
+        DocSettings settings;
+        settings.wsAutoAlign = true;
+        ok = ok && db.setField(QStringLiteral("sign"), settings.signText());
         ok = ok && db.setField(QStringLiteral("ver"), QStringLiteral("6.2;"));
         ok = ok && db.setField(QStringLiteral("nextonlyid"), 1);
         ok = ok && db.Update();

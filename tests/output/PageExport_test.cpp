@@ -111,11 +111,14 @@ TEST(SavePdf, OnePdfPagePerScorePage)
     const QString file = dir.filePath(QStringLiteral("score.pdf"));
     int drawn = 0;
     auto sample = tunola::test::samplePage();
-    ASSERT_TRUE(savePdf(file, dc, kPage, 3, [&](DrawContext& dc, int page) {
-        ++drawn;
-        EXPECT_EQ(page, drawn - 1);
-        tunola::test::drawSample(dc, sample);
-    }));
+    ASSERT_TRUE(savePdf(
+        file, dc, kPage, 3,
+        [&](DrawContext& dc, int page) {
+            ++drawn;
+            EXPECT_EQ(page, drawn - 1);
+            tunola::test::drawSample(dc, sample);
+        },
+        QStringLiteral("Evening Hymn")));
     EXPECT_EQ(drawn, 3);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -124,6 +127,11 @@ TEST(SavePdf, OnePdfPagePerScorePage)
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 3);
     // Texts go in as text with the font embedded (a glyph stored once), not as outlines.
     EXPECT_TRUE(pdf.contains("/FontFile2"));
+    // The score's title is the document's title in readers (metadata strings are UTF-16).
+    QByteArray title = QByteArray("\xFE\xFF");
+    for (QChar c : QStringLiteral("Evening Hymn"))
+        title += char(c.unicode() >> 8), title += char(c.unicode() & 0xff);
+    EXPECT_TRUE(pdf.contains(title));
 }
 
 // What a PDF page shows is the page's picture: texts held back and drawn a font at a time, shapes

@@ -252,6 +252,52 @@ namespace {
         EXPECT_TRUE(set->CheckFontsOnLoad);
     }
 
+    TEST_F(DocumentSetTest, NewDocumentsAlignLyricsAndOpenedOnesKeepTheirChoice)
+    {
+        EXPECT_TRUE(set->current().settings().wsAutoAlign);
+        // A stored document with alignment off keeps it off.
+        const QString off = makeScore(QStringLiteral("off.lfx"), { 0 }, QStringLiteral("Off"));
+        {
+            Document doc(m_dir.path(), 90, empty());
+            ASSERT_TRUE(doc.openFile(off).ok);
+            doc.settings().wsAutoAlign = false;
+            clsDB& db = doc.tempdata();
+            ASSERT_TRUE(db.select(Selection::header()));
+            db.setField(QStringLiteral("sign"), doc.settings().signText());
+            ASSERT_TRUE(db.Update());
+            ASSERT_TRUE(doc.save(off).ok);
+        }
+        ASSERT_TRUE(set->openPath(off));
+        EXPECT_FALSE(set->current().settings().wsAutoAlign);
+    }
+
+    TEST_F(DocumentSetTest, ClosedDocumentsLeaveNoWorkingCopyBehind)
+    {
+        ASSERT_TRUE(set->newDocument());
+        ASSERT_TRUE(set->newDocument());
+        const QStringList copies = set->lstOpenFileTmp();
+        ASSERT_EQ(copies.size(), 3);
+        for (const QString& c : copies)
+            ASSERT_TRUE(QFile::exists(c));
+
+        // Closing one document removes its copy only.
+        ASSERT_TRUE(set->RemoveFileFromList());
+        EXPECT_FALSE(QFile::exists(copies[2]));
+        EXPECT_TRUE(QFile::exists(copies[0]));
+        EXPECT_TRUE(QFile::exists(copies[1]));
+
+        // Closing all removes every copy but the fresh document's.
+        ASSERT_TRUE(set->ClearFileList());
+        EXPECT_FALSE(QFile::exists(copies[0]));
+        EXPECT_FALSE(QFile::exists(copies[1]));
+        const QString fresh = set->lstOpenFileTmp().value(0);
+        EXPECT_TRUE(QFile::exists(fresh));
+
+        // A clean end leaves the work folder empty.
+        set->endSession();
+        EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("work"))).entryList(QDir::Files), QStringList());
+    }
+
     TEST_F(DocumentSetTest, SaveAsAppendsTheChosenTypeAndAsksBeforeReplacing)
     {
         // Untitled documents go through Save As; the proposed name is the title without the
@@ -266,14 +312,14 @@ namespace {
         ASSERT_EQ(ui.saveRequests.size(), 1u);
         EXPECT_EQ(ui.saveRequests[0].proposedName, QStringLiteral("abcd"));
         EXPECT_EQ(ui.saveRequests[0].filterIndex, 1);
-        const QString saved = path(QStringLiteral("song.LFX"));
+        const QString saved = path(QStringLiteral("song.lfx"));
         EXPECT_TRUE(QFile::exists(saved));
         EXPECT_EQ(set->curFileName(), saved);
         EXPECT_EQ(set->lstOpenFile().value(0), saved);
         EXPECT_EQ(set->DocModified, 0);
         EXPECT_EQ(set->statuchg(), saved + QStringLiteral(" - Tunola"));
 
-        // Saved under an ".LFX" name, the next Save writes in place without a dialog.
+        // Saved under an ".lfx" name, the next Save writes in place without a dialog.
         set->DocModified = 1;
         ASSERT_TRUE(set->save());
         EXPECT_EQ(ui.saveRequests.size(), 1u);
@@ -295,8 +341,41 @@ namespace {
         };
         ui.saves = { { path(QStringLiteral("page")), 5 } };
         EXPECT_TRUE(set->saveAs());
-        EXPECT_EQ(exported, QStringLiteral("PNG ") + path(QStringLiteral("page.PNG")));
+        EXPECT_EQ(exported, QStringLiteral("PNG ") + path(QStringLiteral("page.png")));
         EXPECT_EQ(set->curFileName(), saved);
+
+        // A typed picture extension under the document filter makes a picture, not "x.jpg.lfx".
+        ui.saves = { { path(QStringLiteral("x.jpg")), 1 } };
+        EXPECT_TRUE(set->saveAs());
+        EXPECT_EQ(exported, QStringLiteral("JPG ") + path(QStringLiteral("x.jpg")));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("x.jpg.lfx"))));
+        EXPECT_EQ(set->curFileName(), saved);
+    }
+
+    TEST(SaveAsTarget, KeepsTheTypedNameAndTakesTheTypeFromAnOfferedExtension)
+    {
+        struct Case {
+            const char* typed;
+            const char* filterType;
+            const char* path;
+            const char* type;
+        };
+        const Case cases[] = {
+            { "/d/song", "LFX", "/d/song.lfx", "LFX" },
+            { "/d/Song.LFX", "LFX", "/d/Song.LFX", "LFX" }, // the user's case stays
+            { "/d/x.jpg", "LFX", "/d/x.jpg", "JPG" }, // typed type wins over the filter
+            { "/d/x.JPEG", "PNG", "/d/x.JPEG", "JPG" },
+            { "/d/hymn.pdf", "LFX", "/d/hymn.pdf", "PDF" },
+            { "/d/page", "SVG", "/d/page.svg", "SVG" },
+            { "/d/my.song", "LFX", "/d/my.song.lfx", "LFX" }, // not an offered type: a name part
+            { "/d/v1.2/page", "PNG", "/d/v1.2/page.png", "PNG" }, // a dot in the folder is not a type
+            { "/d/notes.txt", "LFX", "/d/notes.txt.lfx", "LFX" },
+        };
+        for (const Case& c : cases) {
+            const SaveAsTarget t = saveAsTarget(QString::fromUtf8(c.typed), QString::fromUtf8(c.filterType));
+            EXPECT_EQ(t.path, QString::fromUtf8(c.path)) << c.typed;
+            EXPECT_EQ(t.type, QString::fromUtf8(c.type)) << c.typed;
+        }
     }
 
     TEST_F(DocumentSetTest, OpeningConvertsAndOldFilesAreNeverOverwritten)
