@@ -188,6 +188,8 @@ namespace {
 
 } // namespace
 
+bool loadInput(Document& doc, const QString& in, QString& error) { return load(doc, in, error); }
+
 bool wantsCommandLine(const QStringList& args)
 {
     for (qsizetype i = 1; i < args.size(); ++i) {

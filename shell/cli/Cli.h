@@ -7,6 +7,10 @@
 //                   |  --print IN [--printer NAME] [--pages A-B] [--fit] [--center]  |  --help  |  --version
 // IN is a document (a database file) or a score text, recognised by content whatever its extension;
 // OUT's extension chooses the format (see Exporters.h). Runs without a display.
+namespace tunola {
+class Document;
+}
+
 namespace tunola::cli {
 
 // True when the arguments ask for command-line work (-o, -h or any "--" option) rather than the editor.
@@ -14,6 +18,10 @@ bool wantsCommandLine(const QStringList& args);
 // True when the command line will load a document (and so needs fonts and painting: a GUI
 // application on the offscreen platform); false for --help and --version alone.
 bool needsPainting(const QStringList& args);
+
+// Loads a document file or a score text into `doc` (made in a scratch folder by the caller), as
+// the command line does with IN; false with a one-line reason.
+bool loadInput(Document& doc, const QString& in, QString& error);
 
 // The usage text.
 QString usage();

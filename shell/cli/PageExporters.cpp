@@ -102,8 +102,9 @@ StoreResult exportPdf(Document& doc, const ExportOptions& options, const QString
         return r;
     loadProgramFonts();
     DrawContext dc;
-    const bool ok = savePdf(path, dc, pageSize(doc), doc.pageCount(),
-        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, plainPage()); });
+    const bool ok = savePdf(
+        path, dc, pageSize(doc), doc.pageCount(),
+        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, plainPage()); }, doc.title());
     if (!ok)
         return StoreResult::failure(QStringLiteral("cannot write ") + path);
     return StoreResult::success();

@@ -1,44 +1,71 @@
 #pragma once
 
+#include "shell/gui/ScorePreview.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace tunola {
 
 class Language;
 
-// The start window "MyRecentDoc": the recent documents as links and five command buttons. It
-// closes with the choice: a recent path, or "CMD0" (New), "CMD1" (Open), "CMD2" (history),
-// "CMD3" (import MIDI), "CMD4" (close); empty when closed otherwise.
+// An example score offered at start: its file and the title it carries.
+struct ExampleScore {
+    QString path;
+    QString title;
+};
+
+// The start window "MyRecentDoc": New and Open, the recent scores and the example scores in two
+// lists, and a picture of the first page of whichever is selected. It closes with the choice: a
+// path to open, "CMD0" (New) or "CMD1" (Open); empty when closed otherwise.
 class FrmRecentDoc : public QDialog {
     Q_OBJECT
 public:
-    // `mainVisible`: the history and MIDI-import buttons need the main window.
-    FrmRecentDoc(
-        const QStringList& recentFiles, const Language& lang, bool mainVisible, QWidget* parent = nullptr);
+    using Previewer = std::function<ScorePreview(const QString& path)>;
+
+    FrmRecentDoc(const QStringList& recentFiles, const QList<ExampleScore>& examples, const Language& lang,
+        Previewer previewer, QWidget* parent = nullptr);
 
     QString choice() const { return m_choice; }
-    QPushButton* button(int i) const { return m_buttons.value(i); }
-    QLabel* link(int i) const { return m_links.value(i); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    QPushButton* newButton() const { return m_new; }
+    QPushButton* openButton() const { return m_open; }
+    QPushButton* openChosenButton() const { return m_openChosen; }
+    QListWidget* recentList() const { return m_recent; }
+    QListWidget* exampleList() const { return m_examples; }
+    QLabel* previewPicture() const { return m_picture; }
+    // The path whose preview is shown (empty before the first is drawn).
+    QString previewedPath() const { return m_previewed; }
 
 private:
     void choose(const QString& choice);
+    void showPreview(QListWidgetItem* item);
+    QString selectedPath() const;
 
-    QList<QLabel*> m_links;
-    QList<QPushButton*> m_buttons;
-    int m_lastPointed = 4;
+    QListWidget* m_recent = nullptr;
+    QListWidget* m_examples = nullptr;
+    QLabel* m_picture = nullptr;
+    QLabel* m_caption = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_open = nullptr;
+    QPushButton* m_openChosen = nullptr;
+    Previewer m_previewer;
+    QHash<QString, ScorePreview> m_previews;
+    QString m_previewed;
     QString m_choice;
 };
 
+// The example scores in the program folder's "examples" folder, by title.
+QList<ExampleScore> findExampleScores(const QString& programFolder);
+
 // Shows the start window modally and returns its choice.
-QString ShowRecentDocs(
-    QWidget* parent, const QStringList& recentFiles, const Language& lang, bool mainVisible);
+QString ShowRecentDocs(QWidget* parent, const QStringList& recentFiles, const QList<ExampleScore>& examples,
+    const Language& lang, FrmRecentDoc::Previewer previewer);
 
 } // namespace tunola

@@ -9,6 +9,7 @@
 #include "output/PlainPage.h"
 #include "render/BarNumbers.h"
 #include "shell/core/FontFile.h"
+#include "shell/gui/AboutBox.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/FrmProperties.h"
 #include "shell/gui/FrmRecentDoc.h"
@@ -19,6 +20,7 @@
 #include "shell/gui/PlayBar.h"
 #include "shell/gui/PrintCommands.h"
 #include "shell/gui/QtDocumentUi.h"
+#include "shell/gui/ScorePreview.h"
 #include "shell/gui/TabStrip.h"
 #include "store/RecentFiles.h"
 #include "store/ScoreText.h"
@@ -291,6 +293,10 @@ void MainWindow::buildMenus()
     view->addAction(makeAction(QStringLiteral("FrameRulerSettings")));
     view->addAction(makeAction(QStringLiteral("GridSetting")));
     view->addAction(makeAction(QStringLiteral("BarNumSetting")));
+    // Every panel can be closed with its ×: here is where it comes back.
+    view->addSeparator();
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        view->addAction(dock->toggleViewAction());
 
     // Insert
     QMenu* insert = menu("Insert(&I)");
@@ -339,6 +345,8 @@ void MainWindow::buildMenus()
     // Help
     QMenu* help = menu("Help(&H)");
     help->addAction(makeAction(QStringLiteral("Tip_Home")));
+    help->addSeparator();
+    help->addAction(makeAction(QStringLiteral("AboutTunola"), [this] { showAbout(); }));
 
     // Tool bar
     QToolBar* bar = addToolBar(QStringLiteral("main"));
@@ -352,6 +360,20 @@ void MainWindow::buildMenus()
     bar->addActions({ zin, zout, zauto });
     bar->addSeparator();
     bar->addAction(aPlay);
+    // The buttons show what they do, from the tooltip texts, with their shortcut.
+    const auto tip
+        = [](QAction* a, const char* key) { a->setProperty(tipKeyProperty, QString::fromLatin1(key)); };
+    tip(aNew, "Tip_New");
+    tip(aOpen, "Tip_Open");
+    tip(aSave, "Tip_Save");
+    tip(zin, "Tip_ZoomIn");
+    tip(zout, "Tip_ZoomOut");
+    tip(zauto, "Tip_ZoomAuto");
+    tip(aPlay, "Tip_Play");
+    for (QWidget* b : bar->findChildren<QToolButton*>())
+        b->setFocusPolicy(Qt::NoFocus);
+    bar->setProperty(captionKeyProperty, QStringLiteral("ToolBar"));
+    view->addAction(bar->toggleViewAction());
     refreshRecentMenu();
 }
 
@@ -508,9 +530,20 @@ void MainWindow::retranslate()
         const QString key = a->property(captionKeyProperty).toString();
         if (!key.isEmpty())
             a->setText(m_lang.GetLangText(key));
+        const QString tip = a->property(tipKeyProperty).toString();
+        if (!tip.isEmpty()) {
+            const QString keys = a->shortcut().toString(QKeySequence::NativeText);
+            a->setToolTip(
+                m_lang.GetLangText(tip) + (keys.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(keys)));
+        }
     }
     for (QMenu* m : m_menus)
         m->setTitle(m_lang.GetLangText(m->property(captionKeyProperty).toString()));
+    for (QToolBar* t : findChildren<QToolBar*>()) {
+        const QString key = t->property(captionKeyProperty).toString();
+        if (!key.isEmpty())
+            t->setWindowTitle(m_lang.GetLangText(key));
+    }
     for (QDockWidget* d : findChildren<QDockWidget*>())
         d->setWindowTitle(d->objectName() == QStringLiteral("ToolBox")
                 ? textOr(m_lang, QStringLiteral("ToolBox"), "Line Tools", "连线工具")
@@ -599,6 +632,16 @@ void MainWindow::rememberRecent(const QString& path)
     while (m_recent.size() > kRecentFilesKept)
         m_recent.removeLast();
     refreshRecentMenu();
+    saveRecentFiles();
+}
+
+void MainWindow::saveRecentFiles()
+{
+    // Written at once, not only at the end: a run that never ends cleanly keeps its list too. The
+    // list holds what was opened or saved in this run (score texts and closed documents included),
+    // newest first; the writer walks its "open documents" from the end.
+    QStringList newestLast(m_recent.crbegin(), m_recent.crend());
+    SaveRecentFile(m_paths.recentFiles(), newestLast, m_set->untitled());
 }
 
 void MainWindow::setCaption(const QString& caption)
@@ -616,6 +659,16 @@ void MainWindow::setCaption(const QString& caption)
 void MainWindow::showZoomRefusal(const QString& key)
 {
     m_ui->showMessage(QStringLiteral("Msg_OprTips"), key);
+    focusPage();
+}
+
+void MainWindow::focusPage() { m_view->setFocus(Qt::OtherFocusReason); }
+
+void MainWindow::showAbout()
+{
+    AboutBox about(m_lang, m_paths.programFolder, this);
+    about.exec();
+    focusPage();
 }
 
 // ---- start and end ----
@@ -750,6 +803,11 @@ void MainWindow::updateRecoveryManifest()
 void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    if (!m_shown) {
+        // Otherwise the first widget of the tab chain would take the keys typed for the page.
+        m_shown = true;
+        focusPage();
+    }
     if (m_firstActivation) {
         m_firstActivation = false;
         if (m_options.showStartWindow)
@@ -766,7 +824,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     // End: the recent files and the shortcut keys are written; the manifest goes, since nothing
     // is left to recover after a clean end.
     m_ending = true;
-    SaveRecentFile(m_paths.recentFiles(), m_set->lstOpenFile(), m_set->untitled());
+    saveRecentFiles();
     if (!m_keysCfg.isEmpty() || QFileInfo::exists(m_paths.keysFile())) {
         QSaveFile keys(m_paths.keysFile());
         if (keys.open(QIODevice::WriteOnly)) {
@@ -775,20 +833,39 @@ void MainWindow::closeEvent(QCloseEvent* e)
         }
     }
     m_manifest.remove();
+    m_set->endSession();
+    // The play bar's files are made again for every playing.
+    QDir work(m_paths.workFolder);
+    work.remove(QStringLiteral("data.tmp"));
+    work.remove(QStringLiteral("pos.x"));
+    const QRegularExpression pagePicture(QStringLiteral("^m\\d+\\.tmp$"));
+    for (const QString& f : work.entryList({ QStringLiteral("m*.tmp") }, QDir::Files))
+        if (pagePicture.match(f).hasMatch())
+            work.remove(f);
     e->accept();
 }
 
 // ---- file commands ----
 
-void MainWindow::fileNew() { newUntitled(true); }
+void MainWindow::fileNew()
+{
+    newUntitled(true);
+    focusPage();
+}
 
 void MainWindow::fileOpen()
 {
-    m_set->openDocument();
-    if (m_set->hasCurrent())
-        rememberRecent(m_set->curFileName());
+    if (m_set->hooks.finishEdit && !m_set->hooks.finishEdit())
+        return;
+    // Score texts (the examples, downloaded scores) open beside documents and older documents.
+    const auto path = m_ui->chooseOpenFile(
+        text("Msg_Open"), text("Msg_AllFile") + QStringLiteral("(*.lfx,*.lfm,*.txt)|*.lfx;*.lfm;*.txt"));
+    if (!path || path->isEmpty())
+        return;
+    openPath(*path);
     m_view->zoomAuto();
     updateRecoveryManifest();
+    focusPage();
 }
 
 bool MainWindow::importScoreText(const QString& path, const QByteArray& contents)
@@ -834,7 +911,8 @@ bool MainWindow::openPath(const QString& rawPath)
         else
             ok = m_set->openPath(path); // the conversion refuses it with its own message
     }
-    rememberRecent(path);
+    if (ok)
+        rememberRecent(path);
     updateRecoveryManifest();
     return ok;
 }
@@ -846,6 +924,7 @@ void MainWindow::fileSave()
     refreshTabs();
     setCaption(m_set->statuchg());
     updateRecoveryManifest();
+    focusPage();
 }
 
 void MainWindow::fileSaveAs()
@@ -854,6 +933,7 @@ void MainWindow::fileSaveAs()
         rememberRecent(m_set->curFileName());
     refreshTabs();
     updateRecoveryManifest();
+    focusPage();
 }
 
 void MainWindow::fileClose()
@@ -879,7 +959,9 @@ void MainWindow::fileProperties()
     TitleFonts fonts { m_fonts.title, m_fonts.system, m_fonts.style, 0 };
     FrmProperties dialog(
         doc, m_lang, fonts, [this] { m_set->markModified(); }, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    focusPage();
+    if (result != QDialog::Accepted)
         return;
     m_set->markModified();
     // A new page size changes every line's layout: reload the settings and lay the pages out again.
@@ -907,6 +989,25 @@ bool MainWindow::exportPage(Document& doc, const QString& type, const QString& p
         // The export laid the page out at 100 %: the view follows.
         m_view->setZoom(1);
         m_view->redraw();
+        return ok;
+    }
+    if (type == QStringLiteral("PDF") || type == QStringLiteral("SVG")) {
+        // Laid out at 100 % like the command line's exports, from a page drawer of their own, so
+        // the view keeps its zoom and its draw lists.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        DrawContext dc;
+        dc.interfaceFont = m_fonts.system;
+        PlainPageOptions options;
+        options.programFolder = m_paths.programFolder;
+        const PageSize size { doc.picw(), doc.pich() };
+        const bool ok = type == QStringLiteral("PDF")
+            ? savePdf(
+                path, dc, size, doc.pageCount(),
+                [&doc, &options](DrawContext& c, int page) { drawPagePlain(c, doc, page, options); },
+                doc.title())
+            : savePageSvg(path, dc, size,
+                [&doc, &options](DrawContext& c) { drawPagePlain(c, doc, doc.CurPage, options); });
+        QApplication::restoreOverrideCursor();
         return ok;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -941,6 +1042,7 @@ void MainWindow::exportMidi()
         m_ui->showMessage(QStringLiteral("Msg_Tips"), r.errorKey);
     else if (r.ok && !r.warningKey.isEmpty())
         m_ui->showMessage(QStringLiteral("Msg_Tips"), r.warningKey);
+    focusPage();
 }
 
 void MainWindow::instruments()
@@ -949,6 +1051,7 @@ void MainWindow::instruments()
         return;
     FrmYueQi dialog(m_set->current(), m_lang, this);
     dialog.exec();
+    focusPage();
     if (dialog.changed())
         m_set->markModified();
 }
@@ -990,17 +1093,36 @@ void MainWindow::playAll()
     m_set->selectPage(0);
     m_view->redraw();
     refreshPages();
+    focusPage();
 }
 
 void MainWindow::showRecentDocs()
 {
-    const QString choice = ShowRecentDocs(this, m_recent, m_lang, isVisible());
-    if (choice == QStringLiteral("CMD0"))
+    ScorePreviewOptions preview;
+    preview.workFolder = m_paths.workFolder;
+    preview.emptyDocument = m_paths.emptyDocument();
+    preview.programFolder = m_paths.programFolder;
+    preview.interfaceFont = m_fonts.system;
+    const QString choice = ShowRecentDocs(this, m_recent, findExampleScores(m_paths.programFolder), m_lang,
+        [preview](const QString& path) { return makeScorePreview(path, preview); });
+    if (choice == QStringLiteral("CMD0")) {
         fileNew();
-    else if (choice == QStringLiteral("CMD1"))
+    } else if (choice == QStringLiteral("CMD1")) {
         fileOpen();
-    else if (!choice.isEmpty() && !choice.startsWith(QStringLiteral("CMD")))
-        openPath(choice);
+    } else if (!choice.isEmpty()) {
+        // The untitled document of the start gives way when nothing was done to it.
+        const bool replaceStart = m_set->count() == 1 && m_set->DocModified == 0
+            && m_set->lstOpenFile().value(0) == m_set->untitled()
+            && !m_importedFrom.contains(&m_set->current());
+        const int before = m_set->count();
+        if (openPath(choice) && replaceStart && m_set->count() == before + 1) {
+            m_set->LoadMutilFile2(0);
+            m_set->RemoveFileFromList();
+            refreshTabs();
+        }
+        m_view->zoomAuto();
+    }
+    focusPage();
 }
 
 void MainWindow::zoomIn()

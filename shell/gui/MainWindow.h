@@ -101,6 +101,7 @@ private:
     void updateStatus();
     void setCaption(const QString& caption);
     void rememberRecent(const QString& path);
+    void saveRecentFiles();
     void offerRecovery();
     void newUntitled(bool withProperties);
     void handleFslfm(const QString& address);
@@ -108,6 +109,9 @@ private:
     QString displayName(int docIndex) const;
     QAction* makeAction(const QString& key, std::function<void()> run = {}, const QKeySequence& keys = {});
     void showZoomRefusal(const QString& key);
+    // The keyboard belongs to the page: at start and whenever a dialog has closed.
+    void focusPage();
+    void showAbout();
     QString text(const char* key) const { return m_lang.GetLangText(key); }
 
     AppPaths m_paths;
@@ -124,6 +128,7 @@ private:
     QStringList m_recent;
     QByteArray m_keysCfg;
     bool m_firstActivation = true;
+    bool m_shown = false;
     bool m_ending = false;
 
     PageViewer* m_view = nullptr;

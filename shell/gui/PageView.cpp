@@ -12,10 +12,27 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tunola {
 
 namespace {
+    // The text pictures of one zoom are of no use at another: a page zoomed through every step
+    // to 350 % and back would otherwise hold those of every step (well over 100 MB for one page).
+    // Outlines go with them and come back on the next draw.
+    void forgetZoomedTexts(DrawContext& dc) { dc.textCache().clear(); }
+
+    // Once the page of the new zoom has replaced the old one, the freed memory goes back to the
+    // system: the allocator would otherwise keep it for itself, scattered between live blocks.
+    void releaseFreedMemory()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
     constexpr double kTwipsPerPixel = 15;
     constexpr int kRulerThickness = 22;
     // The view's background: the page itself is white paper; around it a quiet grey.
@@ -121,6 +138,9 @@ PageViewer::PageViewer(QWidget* parent)
     : QWidget(parent)
 {
     m_surface = new PageSurface;
+    // Typing goes to the page: it takes the keyboard whenever the view is given the focus.
+    m_surface->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_surface);
     m_scroll = new QScrollArea;
     m_scroll->setWidget(m_surface);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -259,7 +279,9 @@ void PageViewer::setZoom(double zoom)
     if (zoom == m_zoom)
         return;
     m_zoom = zoom;
+    forgetZoomedTexts(m_dc);
     redraw();
+    releaseFreedMemory();
     Q_EMIT zoomChanged(m_zoom);
 }
 
@@ -273,7 +295,10 @@ void PageViewer::applyZoom(double newZoom, QPoint at)
         = at.x() >= 0 ? m_surface->mapTo(m_scroll->viewport(), at) : m_scroll->viewport()->rect().center();
     const QPointF surfacePoint = m_surface->mapFrom(m_scroll->viewport(), viewportPoint);
     m_zoom = newZoom;
+    if (newZoom != old)
+        forgetZoomedTexts(m_dc);
     redraw();
+    releaseFreedMemory();
     const QPointF moved = surfacePoint * (newZoom / old);
     h->setValue(int(std::lround(moved.x() - viewportPoint.x())));
     v->setValue(int(std::lround(moved.y() - viewportPoint.y())));

@@ -77,7 +77,7 @@ SaveDialogResult QtDocumentUi::chooseSaveFile(const SaveDialogRequest& request)
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     dialog.selectFile(request.proposedName);
-    // The document commands add the type's extension themselves ("song" becomes "song.LFX").
+    // The document commands add the type's extension themselves ("song" becomes "song.lfx").
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -43,8 +43,9 @@ Answer ScriptedUi::ask(const QString&, const QString& text, bool)
     return a;
 }
 
-std::optional<QString> ScriptedUi::chooseOpenFile(const QString&, const QString&)
+std::optional<QString> ScriptedUi::chooseOpenFile(const QString&, const QString& filter)
 {
+    openFilters << filter;
     if (openPaths.empty())
         return std::nullopt;
     QString p = openPaths.front();

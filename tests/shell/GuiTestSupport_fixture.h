@@ -37,6 +37,7 @@ public:
     QStringList questions; // texts of questions
     std::deque<Answer> answers;
     std::deque<QString> openPaths;
+    QStringList openFilters; // the filter of every open dialog asked for
     std::deque<SaveDialogResult> savePaths;
 };
 

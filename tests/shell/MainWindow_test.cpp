@@ -109,14 +109,14 @@ TEST_F(MainWindowTest, OpenSwitchPagesZoomPropertiesSaveAndReopen)
     const QString saved = folders.root.filePath(QStringLiteral("evening"));
     ui.savePaths.push_back({ saved, 1 });
     w.fileSave();
-    ASSERT_TRUE(QFileInfo::exists(saved + QStringLiteral(".LFX")));
+    ASSERT_TRUE(QFileInfo::exists(saved + QStringLiteral(".lfx")));
     EXPECT_EQ(docs.DocModified, 0);
-    EXPECT_TRUE(w.windowTitle().startsWith(saved + QStringLiteral(".LFX")));
-    EXPECT_EQ(w.recentFiles().value(0), saved + QStringLiteral(".LFX"));
+    EXPECT_TRUE(w.windowTitle().startsWith(saved + QStringLiteral(".lfx")));
+    EXPECT_EQ(w.recentFiles().value(0), saved + QStringLiteral(".lfx"));
 
     // Reopen in a second tab: the title and the pages came through the file.
     const int pages = docs.pageListCount();
-    ASSERT_TRUE(w.openPath(saved + QStringLiteral(".LFX")));
+    ASSERT_TRUE(w.openPath(saved + QStringLiteral(".lfx")));
     EXPECT_EQ(docs.count(), 2);
     EXPECT_EQ(docs.CurDocIndex(), 1);
     EXPECT_EQ(docs.GetDocName(), QStringLiteral("Evening Test"));
