@@ -230,9 +230,9 @@ TEST_F(EditingTest, LyricsAndAChineseTitleWithWordSurviveSaveAndReopen)
     const QString saved = folders.root.filePath(QStringLiteral("first"));
     ui.savePaths.push_back({ saved, 1 });
     w->fileSave();
-    ASSERT_TRUE(QFileInfo::exists(saved + QStringLiteral(".LFX")));
+    ASSERT_TRUE(QFileInfo::exists(saved + QStringLiteral(".lfx")));
     w->fileCloseAll();
-    ASSERT_TRUE(w->openPath(saved + QStringLiteral(".LFX")));
+    ASSERT_TRUE(w->openPath(saved + QStringLiteral(".lfx")));
     Document& reopened = w->documents().current();
     EXPECT_EQ(layerRecords(reopened, LayerWord).value(0).datap, QStringLiteral("la li lo"));
     titled = false;
