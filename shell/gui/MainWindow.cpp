@@ -4,6 +4,7 @@
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
 #include "music/LayoutSlotPositions.h"
+#include "music/MidiScore.h"
 #include "output/EnhMeta.h"
 #include "output/PageExport.h"
 #include "output/PlainPage.h"
@@ -187,7 +188,8 @@ void MainWindow::buildMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(makeAction(QStringLiteral("Properties..."), [this] { fileProperties(); }));
     m_fileMenu->addAction(makeAction(QStringLiteral("ExportMIDfile"), [this] { exportMidi(); }));
-    m_fileMenu->addAction(makeAction(QStringLiteral("ImportMIDI(&M)...")));
+    m_fileMenu->addAction(makeAction(
+        QStringLiteral("ImportMIDI(&M)..."), [this] { importMidi(); }, QKeySequence(Qt::CTRL | Qt::Key_M)));
     m_fileMenu->addAction(makeAction(QStringLiteral("Print..."), {}, QKeySequence::Print));
     m_fileMenu->addAction(makeAction(QStringLiteral("Preview...")));
     m_fileMenu->addSeparator();
@@ -316,6 +318,8 @@ void MainWindow::buildMenus()
             refreshPages();
         });
     }
+    // Its caption names what choosing it does: write flats while sharps are written, and back.
+    option->addAction(makeAction(QStringLiteral("ReduceSemitone"), [this] { toggleAccidentalPreference(); }));
     option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
     option->addAction(makeAction(QStringLiteral("NoteSetup")));
 
@@ -528,9 +532,12 @@ void MainWindow::retranslate()
 
 void MainWindow::updateStatus()
 {
-    // The note-entry state starts at a quarter note in the middle octave.
-    m_statusNote->setText(text("Status") + QStringLiteral(": 4"));
-    m_statusOctave->setText(text("MidPitch"));
+    // The note-entry state: value as a note name, octave, sharps or flats.
+    static const char* const octaves[5] = { "DLowPitch", "LowPitch", "MidPitch", "HighPitch", "DHighPitch" };
+    const int octave = std::clamp((m_entry.octave - 35) / 12, 0, 4);
+    m_statusNote->setText(text("Status") + QStringLiteral(": %1").arg(32 / std::max(1, m_entry.value)));
+    m_statusOctave->setText(m_lang.GetLangText(octaves[octave]) + QStringLiteral(" | ")
+        + text(m_entry.flats() ? "RdcSemitone" : "InsSemitone"));
     m_statusZoom->setText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     if (m_set->hasCurrent())
         m_statusPage->setText(
@@ -936,6 +943,40 @@ void MainWindow::exportMidi()
         m_ui->showMessage(QStringLiteral("Msg_Tips"), r.warningKey);
 }
 
+void MainWindow::importMidi()
+{
+    FrmMidiLoad dialog(
+        m_lang, *m_ui, m_midiMemory, m_entry.preference,
+        [this](const std::vector<MidiTrackText>& tracks, const MidiScoreLayout& layout) {
+            newUntitled(false);
+            Document& doc = m_set->current();
+            LoadMidiStr(doc, tracks, layout);
+            CountBar(doc);
+            m_set->selectPage(0);
+            refreshPages();
+            m_view->zoomAuto();
+            m_view->redraw();
+            // A new score that exists nowhere else yet: closing it asks to save.
+            m_set->markModified();
+            updateRecoveryManifest();
+        },
+        this);
+    ApplyLanguageToForm(&dialog, m_lang, m_fonts.system, m_paths.programFolder);
+    dialog.exec();
+}
+
+void MainWindow::toggleAccidentalPreference()
+{
+    m_entry.preference = m_entry.flats() ? AccidentalPreference::Sharps : AccidentalPreference::Flats;
+    if (QAction* a = action(QStringLiteral("ReduceSemitone"))) {
+        const QString key
+            = m_entry.flats() ? QStringLiteral("IncreaseSemitone") : QStringLiteral("ReduceSemitone");
+        a->setProperty(captionKeyProperty, key);
+        a->setText(m_lang.GetLangText(key));
+    }
+    updateStatus();
+}
+
 void MainWindow::instruments()
 {
     if (!m_set->hasCurrent())
@@ -992,6 +1033,8 @@ void MainWindow::showRecentDocs()
         fileNew();
     else if (choice == QStringLiteral("CMD1"))
         fileOpen();
+    else if (choice == QStringLiteral("CMD3"))
+        importMidi();
     else if (!choice.isEmpty() && !choice.startsWith(QStringLiteral("CMD")))
         openPath(choice);
 }

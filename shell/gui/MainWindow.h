@@ -1,9 +1,11 @@
 #pragma once
 
+#include "music/EntryState.h"
 #include "music/ScoreToMidi.h"
 #include "render/DrawContext.h"
 #include "shell/core/AppPaths.h"
 #include "shell/core/Language.h"
+#include "shell/gui/FrmMidiLoad.h"
 #include "shell/gui/Recovery.h"
 #include "store/DocumentSet.h"
 
@@ -59,6 +61,8 @@ public:
     void fileCloseAll();
     void fileProperties();
     void exportMidi();
+    void importMidi(); // the import dialog; the chosen tracks become a new document
+    void toggleAccidentalPreference();
     void playAll();
     void instruments();
     void showRecentDocs();
@@ -80,6 +84,8 @@ public:
     const QString& baseCaption() const { return m_baseCaption; }
     const QStringList& recentFiles() const { return m_recent; }
     const AppPaths& paths() const { return m_paths; }
+    // The note-entry state of this run: value, octave, sharps or flats.
+    EntryState& entryState() { return m_entry; }
     // Writes the recovery manifest of the open documents now.
     void updateRecoveryManifest();
 
@@ -140,6 +146,8 @@ private:
     QHash<QString, QAction*> m_actions;
     QList<QMenu*> m_menus;
     ScoreToMidi m_conversion;
+    EntryState m_entry;
+    MidiLoadMemory m_midiMemory;
     DrawContext m_measure; // text measuring for the play cursor's slot positions
     bool m_fillingPages = false;
 };
