@@ -2,6 +2,7 @@
 
 #include "music/EntryState.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -91,3 +92,5 @@ QString octaveKey(int octave);
 QString accidentalKey(AccidentalPreference p);
 
 } // namespace tunola
+
+Q_DECLARE_METATYPE(tunola::NoteEntryAction)

@@ -1,6 +1,9 @@
 #include "shell/gui/MainWindow.h"
 
 #include "edit/widgets/PropertyPanelWidget.h"
+#include "edit/widgets/FrmQKey.h"
+#include "edit/widgets/NoteEntryPanel.h"
+#include "edit/widgets/PitchPanel.h"
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
 #include "music/LayoutSlotPositions.h"
@@ -27,6 +30,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -38,6 +42,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -124,6 +129,9 @@ MainWindow::MainWindow(const AppPaths& paths, Language& lang, MainWindowOptions 
     QFile keys(m_paths.keysFile());
     if (keys.open(QIODevice::ReadOnly))
         m_keysCfg = keys.readAll();
+    // A damaged or foreign file leaves the table empty rather than binding stray buttons.
+    m_shortcuts.load(m_keysCfg);
+    m_midiIn = m_options.midiInput ? m_options.midiInput() : makeSystemMidiInput();
 
     buildPanels();
     buildMenus();
@@ -141,6 +149,9 @@ MainWindow::MainWindow(const AppPaths& paths, Language& lang, MainWindowOptions 
 
 MainWindow::~MainWindow()
 {
+    // No note may arrive for a window that is going.
+    if (m_midiIn)
+        m_midiIn->close();
     // Hooks point into this window's widgets: no document command may call them any more.
     m_set->hooks = {};
 }
@@ -320,6 +331,13 @@ void MainWindow::buildMenus()
     }
     // Its caption names what choosing it does: write flats while sharps are written, and back.
     option->addAction(makeAction(QStringLiteral("ReduceSemitone"), [this] { toggleAccidentalPreference(); }));
+    QAction* midiKeyboard = makeAction(QStringLiteral("MidiKB"), [] {});
+    midiKeyboard->setCheckable(true);
+    connect(midiKeyboard, &QAction::triggered, this, [this](bool on) { setMidiKeyboard(on); });
+    option->addAction(midiKeyboard);
+    connect(option, &QMenu::aboutToShow, this, &MainWindow::refreshMidiKeyboardItem);
+    option->addAction(
+        makeAction(QStringLiteral("IMSwitch"), [this] { setKeyStyle(KeyStyle((int(m_keyStyle) + 1) % 3)); }));
     option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
     option->addAction(makeAction(QStringLiteral("NoteSetup")));
 
@@ -424,6 +442,39 @@ void MainWindow::buildPanels()
     QDockWidget* tools = placeholderDock("ToolBox", Qt::RightDockWidgetArea);
     QDockWidget* signs = placeholderDock("SplSymbol(&U)", Qt::RightDockWidgetArea);
     tabifyDockWidget(tools, signs);
+
+    // Note entry: the key style, the note palette and the transposition panel.
+    const auto translate = [this](const QString& key) { return m_lang.GetLangText(key); };
+    auto* entry = new QDockWidget(this);
+    entry->setObjectName(QStringLiteral("NotePalette"));
+    entry->setProperty(captionKeyProperty, QStringLiteral("NotePalette"));
+    entry->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    auto* entryBody = new QWidget;
+    auto* entryColumn = new QVBoxLayout(entryBody);
+    entryColumn->setContentsMargins(2, 2, 2, 2);
+    m_keyStyleBox = new QComboBox;
+    m_keyStyleBox->setObjectName(QStringLiteral("cmbkeystyle"));
+    m_keyStyleBox->setFocusPolicy(Qt::NoFocus);
+    m_keyStyleBox->addItems({ QString(), QString(), QString() });
+    entryColumn->addWidget(m_keyStyleBox);
+    m_notePanel = new NoteEntryPanel(translate);
+    entryColumn->addWidget(m_notePanel);
+    m_pitchPanel = new PitchPanel(translate);
+    entryColumn->addWidget(m_pitchPanel);
+    entryColumn->addStretch(1);
+    entry->setWidget(entryBody);
+    addDockWidget(Qt::RightDockWidgetArea, entry);
+    tabifyDockWidget(signs, entry);
+    connect(m_keyStyleBox, &QComboBox::activated, this, [this](int i) { setKeyStyle(KeyStyle(i)); });
+    connect(m_notePanel, &NoteEntryPanel::pressed, this, &MainWindow::notePaletteButton);
+    connect(m_notePanel, &NoteEntryPanel::shortcutWanted, this, [this, translate](int button, QPoint at) {
+        FrmQKey dialog(m_shortcuts, button, translate, this);
+        dialog.move(at);
+        dialog.exec();
+        m_keysCfg = m_shortcuts.save();
+    });
+    connect(m_pitchPanel, &PitchPanel::invalidAmount, this,
+        [this] { m_ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_InputInvalid")); });
     resizeDocks({ props, tools }, { 220, 220 }, Qt::Horizontal);
     props->raise();
 
@@ -524,6 +575,15 @@ void MainWindow::retranslate()
         m_layerList->item(i)->setText(m_lang.GetLangText(layerKeys[i]));
     m_tabs->retranslate();
     m_editing->retranslate();
+    if (m_keyStyleBox) {
+        const char* const styles[3] = { "NumberKeys", "Keyboard", "FreeInput" };
+        for (int i = 0; i < 3; ++i)
+            m_keyStyleBox->setItemText(i, m_lang.GetLangText(styles[i]));
+    }
+    if (m_notePanel)
+        m_notePanel->retranslate();
+    if (m_pitchPanel)
+        m_pitchPanel->retranslate();
     const QString rulerTip = m_lang.GetLangText("Cap_RulerTips");
     m_view->horizontalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingX));
     m_view->verticalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingY));
@@ -532,12 +592,10 @@ void MainWindow::retranslate()
 
 void MainWindow::updateStatus()
 {
-    // The note-entry state: value as a note name, octave, sharps or flats.
-    static const char* const octaves[5] = { "DLowPitch", "LowPitch", "MidPitch", "HighPitch", "DHighPitch" };
-    const int octave = std::clamp((m_entry.octave - 35) / 12, 0, 4);
-    m_statusNote->setText(text("Status") + QStringLiteral(": %1").arg(32 / std::max(1, m_entry.value)));
-    m_statusOctave->setText(m_lang.GetLangText(octaves[octave]) + QStringLiteral(" | ")
-        + text(m_entry.flats() ? "RdcSemitone" : "InsSemitone"));
+    m_statusNote->setText(entryStatusText());
+    m_statusOctave->setText(text(midiKeyboardOpen() ? "KeyboardOK" : "NoKeyboard"));
+    if (m_notePanel)
+        m_notePanel->showState(m_entry.value, m_entry.octave, m_entry.flats());
     m_statusZoom->setText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     if (m_set->hasCurrent())
         m_statusPage->setText(
@@ -767,6 +825,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
     // is left to recover after a clean end.
     m_ending = true;
     SaveRecentFile(m_paths.recentFiles(), m_set->lstOpenFile(), m_set->untitled());
+    if (m_keysCfg.isEmpty() && m_shortcuts.save() != QByteArray(ShortcutKeys::kKeyCount * 2, '\0'))
+        m_keysCfg = m_shortcuts.save();
     if (!m_keysCfg.isEmpty() || QFileInfo::exists(m_paths.keysFile())) {
         QSaveFile keys(m_paths.keysFile());
         if (keys.open(QIODevice::WriteOnly)) {
@@ -975,6 +1035,85 @@ void MainWindow::toggleAccidentalPreference()
         a->setText(m_lang.GetLangText(key));
     }
     updateStatus();
+}
+
+QString MainWindow::entryStatusText() const
+{
+    // "Entry | 8 Note | M (middle octave) | sharps | Number keys"
+    const QString sep = QStringLiteral(" | ");
+    return text("Status") + sep + valueName(m_entry.value) + m_lang.GetLangText("Note") + sep
+        + m_lang.GetLangText(octaveKey(m_entry.octave)) + sep
+        + m_lang.GetLangText(accidentalKey(m_entry.preference)) + sep
+        + (m_keyStyleBox ? m_keyStyleBox->itemText(int(m_keyStyle)) : QString());
+}
+
+void MainWindow::setKeyStyle(KeyStyle style)
+{
+    m_keyStyle = style;
+    if (m_keyStyleBox)
+        m_keyStyleBox->setCurrentIndex(int(style));
+    updateStatus();
+}
+
+void MainWindow::notePaletteButton(int button, bool shift)
+{
+    // No inline editor is open in this window yet: only the buttons of the entry state act.
+    const NoteEntryAction a = pressNoteButton(button, shift, false, m_entry);
+    if (a.stateChanged)
+        updateStatus();
+}
+
+void MainWindow::refreshMidiKeyboardItem()
+{
+    QAction* item = action(QStringLiteral("MidiKB"));
+    if (!item || !m_midiIn)
+        return;
+    // Asked every time the menu opens: a keyboard plugged in since is found.
+    const QStringList ports = m_midiIn->isOpen() ? QStringList { QString() } : m_midiIn->ports();
+    const QString caption = m_lang.GetLangText("MidiKB");
+    if (ports.isEmpty()) {
+        item->setEnabled(false);
+        item->setChecked(false);
+        item->setText(caption + QStringLiteral(" (") + text("NoKeyboard") + u')');
+    } else {
+        item->setEnabled(true);
+        item->setText(
+            ports.front().isEmpty() ? caption : caption + QStringLiteral(" (") + ports.front() + u')');
+    }
+}
+
+void MainWindow::setMidiKeyboard(bool on)
+{
+    if (!m_midiIn)
+        return;
+    if (!on) {
+        m_midiIn->close();
+    } else {
+        QPointer<MainWindow> self(this);
+        // Messages come on the driver's thread; the note is written on this one.
+        const bool opened = m_midiIn->open(0, [self](int status, int d1, int d2) {
+            const int code = midiKeyboardCode(status, d1, d2);
+            if (code < 0 || !self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, code] {
+                    if (self)
+                        self->midiKeyboardNote(code);
+                },
+                Qt::QueuedConnection);
+        });
+        if (!opened && action(QStringLiteral("MidiKB")))
+            action(QStringLiteral("MidiKB"))->setChecked(false);
+    }
+    updateStatus();
+}
+
+void MainWindow::midiKeyboardNote(int code)
+{
+    const NoteEntryAction a = keysAction(code, m_entry);
+    if (a.consumed)
+        Q_EMIT noteEntered(a);
 }
 
 void MainWindow::instruments()
