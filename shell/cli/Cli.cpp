@@ -4,6 +4,7 @@
 #include "shell/cli/MidiCommands.h"
 #include "shell/cli/PrintCommand.h"
 #include "shell/core/AppPaths.h"
+#include "shell/cli/MidiImportCommands.h"
 #include "store/Document.h"
 #include "store/FileOps.h"
 #include "store/ScoreText.h"
@@ -30,6 +31,9 @@ namespace {
         bool print = false; // --print: send IN to a printer instead of writing OUT
         PrintRequest printing;
         bool printOptionSeen = false; // --printer, --pages, --fit or --center
+        QString tracks; // --tracks 1,3: the tracks of a MIDI file to import
+        QString time; // --time 3/4: the time signature a MIDI file is cut into bars by
+        std::optional<int> transpose; // --transpose N: every note record moved by N semitones
     };
 
     std::optional<Options> parse(const QStringList& args, QString& error)
@@ -87,6 +91,21 @@ namespace {
                         error = QStringLiteral("--zoom needs a factor above 0");
                     return std::nullopt;
                 }
+            } else if (a == u"--tracks" || a == u"--time") {
+                const auto v = value(a == u"--tracks" ? "--tracks" : "--time");
+                if (!v)
+                    return std::nullopt;
+                (a == u"--tracks" ? o.tracks : o.time) = *v;
+            } else if (a == u"--transpose") {
+                const auto v = value("--transpose");
+                bool ok = false;
+                const int n = v ? v->toInt(&ok) : 0;
+                if (!ok || n < -48 || n > 48) {
+                    if (error.isEmpty())
+                        error = QStringLiteral("--transpose needs a number of semitones from -48 to 48");
+                    return std::nullopt;
+                }
+                o.transpose = n;
             } else if (a.startsWith(u'-') && a.size() > 1) {
                 error = QStringLiteral("unknown option ") + a;
                 return std::nullopt;
@@ -100,7 +119,7 @@ namespace {
         return o;
     }
 
-    enum class InputKind { Unreadable, Database, ScoreText, Unknown };
+    enum class InputKind { Unreadable, Database, ScoreText, Midi, Unknown };
 
     InputKind sniff(const QString& path, QByteArray& contents)
     {
@@ -112,6 +131,10 @@ namespace {
         static const QByteArray kSqliteMagic("SQLite format 3\0", 16);
         if (head == kSqliteMagic)
             return InputKind::Database;
+        if (head.startsWith("MThd")) {
+            contents = f.readAll();
+            return InputKind::Midi;
+        }
         contents = f.readAll();
         if (looksLikeScoreText(QString::fromUtf8(contents)))
             return InputKind::ScoreText;
@@ -119,10 +142,13 @@ namespace {
     }
 
     // Loads IN into `doc`; false with a one-line reason.
-    bool load(Document& doc, const QString& in, QString& error)
+    bool load(Document& doc, const Options& o, QString& error)
     {
+        const QString& in = o.in;
         QByteArray contents;
         switch (sniff(in, contents)) {
+        case InputKind::Midi:
+            return importMidi(doc, contents, o.tracks, o.time, error);
         case InputKind::Unreadable:
             error = QStringLiteral("cannot read %1").arg(in);
             return false;
@@ -219,14 +245,17 @@ QString usage()
     for (const Exporter& e : exporters())
         formats += QStringLiteral("  .%1  %2\n").arg(e.extension, e.description);
     return QStringLiteral(
-               "usage: tunola -o OUT [--page N] [--zoom Z] IN\n"
+               "usage: tunola -o OUT [--page N] [--zoom Z] [--transpose N] [--tracks 1,3] [--time 3/4] IN\n"
                "       tunola --play IN   (plays the score; exits with 1 when there is no audio output)\n"
                "       tunola --print IN [--printer NAME] [--pages A-B] [--fit] [--center]\n"
                "              (prints on the default or the named printer; --fit stretches each page to the\n"
                "              paper, --center centres it; exits with 1 and prints nothing when the printer\n"
                "              or the range is wrong)\n"
                "       tunola --help | --version\n"
-               "IN is a document (.lfx, .lfm) or a score text; OUT's extension chooses the format:\n")
+               "IN is a document (.lfx, .lfm), a score text or a MIDI file (.mid: --tracks chooses its "
+               "tracks,\n"
+               "counted from 1, --time the time signature of its bars); --transpose moves every note by N\n"
+               "semitones before OUT is written. OUT's extension chooses the format:\n")
         + formats;
 }
 
@@ -293,8 +322,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
 
     Document doc(workFolder.path(), 0, emptyDocument);
-    if (!load(doc, o.in, error))
+    if (!load(doc, o, error))
         return fail(error);
+    if (o.transpose)
+        transposeAll(doc, *o.transpose, err);
     const int pages = doc.pageCount();
     if (o.page > pages)
         return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));

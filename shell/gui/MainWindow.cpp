@@ -1,9 +1,13 @@
 #include "shell/gui/MainWindow.h"
 
 #include "edit/widgets/PropertyPanelWidget.h"
+#include "edit/widgets/FrmQKey.h"
+#include "edit/widgets/NoteEntryPanel.h"
+#include "edit/widgets/PitchPanel.h"
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
 #include "music/LayoutSlotPositions.h"
+#include "music/MidiScore.h"
 #include "output/EnhMeta.h"
 #include "output/PageExport.h"
 #include "output/PlainPage.h"
@@ -29,6 +33,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -40,6 +45,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -126,6 +132,9 @@ MainWindow::MainWindow(const AppPaths& paths, Language& lang, MainWindowOptions 
     QFile keys(m_paths.keysFile());
     if (keys.open(QIODevice::ReadOnly))
         m_keysCfg = keys.readAll();
+    // A damaged or foreign file leaves the table empty rather than binding stray buttons.
+    m_shortcuts.load(m_keysCfg);
+    m_midiIn = m_options.midiInput ? m_options.midiInput() : makeSystemMidiInput();
 
     buildPanels();
     buildMenus();
@@ -143,6 +152,9 @@ MainWindow::MainWindow(const AppPaths& paths, Language& lang, MainWindowOptions 
 
 MainWindow::~MainWindow()
 {
+    // No note may arrive for a window that is going.
+    if (m_midiIn)
+        m_midiIn->close();
     // Hooks point into this window's widgets: no document command may call them any more.
     m_set->hooks = {};
 }
@@ -190,7 +202,8 @@ void MainWindow::buildMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(makeAction(QStringLiteral("Properties..."), [this] { fileProperties(); }));
     m_fileMenu->addAction(makeAction(QStringLiteral("ExportMIDfile"), [this] { exportMidi(); }));
-    m_fileMenu->addAction(makeAction(QStringLiteral("ImportMIDI(&M)...")));
+    m_fileMenu->addAction(makeAction(
+        QStringLiteral("ImportMIDI(&M)..."), [this] { importMidi(); }, QKeySequence(Qt::CTRL | Qt::Key_M)));
     auto* printing
         = new PrintCommands(PrintCommandParts { this, m_set.get(), m_view, m_pageList, m_tabs, m_ui, &m_lang,
                                 m_paths.workFolder, m_paths.programFolder, m_fonts.system },
@@ -329,6 +342,15 @@ void MainWindow::buildMenus()
             refreshPages();
         });
     }
+    // Its caption names what choosing it does: write flats while sharps are written, and back.
+    option->addAction(makeAction(QStringLiteral("ReduceSemitone"), [this] { toggleAccidentalPreference(); }));
+    QAction* midiKeyboard = makeAction(QStringLiteral("MidiKB"), [] {});
+    midiKeyboard->setCheckable(true);
+    connect(midiKeyboard, &QAction::triggered, this, [this](bool on) { setMidiKeyboard(on); });
+    option->addAction(midiKeyboard);
+    connect(option, &QMenu::aboutToShow, this, &MainWindow::refreshMidiKeyboardItem);
+    option->addAction(
+        makeAction(QStringLiteral("IMSwitch"), [this] { setKeyStyle(KeyStyle((int(m_keyStyle) + 1) % 3)); }));
     option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
     option->addAction(makeAction(QStringLiteral("NoteSetup")));
 
@@ -449,6 +471,39 @@ void MainWindow::buildPanels()
     QDockWidget* tools = placeholderDock("ToolBox", Qt::RightDockWidgetArea);
     QDockWidget* signs = placeholderDock("SplSymbol(&U)", Qt::RightDockWidgetArea);
     tabifyDockWidget(tools, signs);
+
+    // Note entry: the key style, the note palette and the transposition panel.
+    const auto translate = [this](const QString& key) { return m_lang.GetLangText(key); };
+    auto* entry = new QDockWidget(this);
+    entry->setObjectName(QStringLiteral("NotePalette"));
+    entry->setProperty(captionKeyProperty, QStringLiteral("NotePalette"));
+    entry->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    auto* entryBody = new QWidget;
+    auto* entryColumn = new QVBoxLayout(entryBody);
+    entryColumn->setContentsMargins(2, 2, 2, 2);
+    m_keyStyleBox = new QComboBox;
+    m_keyStyleBox->setObjectName(QStringLiteral("cmbkeystyle"));
+    m_keyStyleBox->setFocusPolicy(Qt::NoFocus);
+    m_keyStyleBox->addItems({ QString(), QString(), QString() });
+    entryColumn->addWidget(m_keyStyleBox);
+    m_notePanel = new NoteEntryPanel(translate);
+    entryColumn->addWidget(m_notePanel);
+    m_pitchPanel = new PitchPanel(translate);
+    entryColumn->addWidget(m_pitchPanel);
+    entryColumn->addStretch(1);
+    entry->setWidget(entryBody);
+    addDockWidget(Qt::RightDockWidgetArea, entry);
+    tabifyDockWidget(signs, entry);
+    connect(m_keyStyleBox, &QComboBox::activated, this, [this](int i) { setKeyStyle(KeyStyle(i)); });
+    connect(m_notePanel, &NoteEntryPanel::pressed, this, &MainWindow::notePaletteButton);
+    connect(m_notePanel, &NoteEntryPanel::shortcutWanted, this, [this, translate](int button, QPoint at) {
+        FrmQKey dialog(m_shortcuts, button, translate, this);
+        dialog.move(at);
+        dialog.exec();
+        m_keysCfg = m_shortcuts.save();
+    });
+    connect(m_pitchPanel, &PitchPanel::invalidAmount, this,
+        [this] { m_ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_InputInvalid")); });
     resizeDocks({ props, tools }, { 220, 220 }, Qt::Horizontal);
     props->raise();
 
@@ -560,6 +615,15 @@ void MainWindow::retranslate()
         m_layerList->item(i)->setText(m_lang.GetLangText(layerKeys[i]));
     m_tabs->retranslate();
     m_editing->retranslate();
+    if (m_keyStyleBox) {
+        const char* const styles[3] = { "NumberKeys", "Keyboard", "FreeInput" };
+        for (int i = 0; i < 3; ++i)
+            m_keyStyleBox->setItemText(i, m_lang.GetLangText(styles[i]));
+    }
+    if (m_notePanel)
+        m_notePanel->retranslate();
+    if (m_pitchPanel)
+        m_pitchPanel->retranslate();
     const QString rulerTip = m_lang.GetLangText("Cap_RulerTips");
     m_view->horizontalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingX));
     m_view->verticalRuler()->setToolTip(rulerTooltip(rulerTip, m_view->rulerSpacingY));
@@ -568,9 +632,10 @@ void MainWindow::retranslate()
 
 void MainWindow::updateStatus()
 {
-    // The note-entry state starts at a quarter note in the middle octave.
-    m_statusNote->setText(text("Status") + QStringLiteral(": 4"));
-    m_statusOctave->setText(text("MidPitch"));
+    m_statusNote->setText(entryStatusText());
+    m_statusOctave->setText(text(midiKeyboardOpen() ? "KeyboardOK" : "NoKeyboard"));
+    if (m_notePanel)
+        m_notePanel->showState(m_entry.value, m_entry.octave, m_entry.flats());
     m_statusZoom->setText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
     if (m_set->hasCurrent())
         m_statusPage->setText(
@@ -825,6 +890,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
     // is left to recover after a clean end.
     m_ending = true;
     saveRecentFiles();
+    if (m_keysCfg.isEmpty() && m_shortcuts.save() != QByteArray(ShortcutKeys::kKeyCount * 2, '\0'))
+        m_keysCfg = m_shortcuts.save();
     if (!m_keysCfg.isEmpty() || QFileInfo::exists(m_paths.keysFile())) {
         QSaveFile keys(m_paths.keysFile());
         if (keys.open(QIODevice::WriteOnly)) {
@@ -1043,6 +1110,119 @@ void MainWindow::exportMidi()
     else if (r.ok && !r.warningKey.isEmpty())
         m_ui->showMessage(QStringLiteral("Msg_Tips"), r.warningKey);
     focusPage();
+}
+
+void MainWindow::importMidi()
+{
+    FrmMidiLoad dialog(
+        m_lang, *m_ui, m_midiMemory, m_entry.preference,
+        [this](const std::vector<MidiTrackText>& tracks, const MidiScoreLayout& layout) {
+            newUntitled(false);
+            Document& doc = m_set->current();
+            LoadMidiStr(doc, tracks, layout);
+            CountBar(doc);
+            m_set->selectPage(0);
+            refreshPages();
+            m_view->zoomAuto();
+            m_view->redraw();
+            // A new score that exists nowhere else yet: closing it asks to save.
+            m_set->markModified();
+            updateRecoveryManifest();
+        },
+        this);
+    ApplyLanguageToForm(&dialog, m_lang, m_fonts.system, m_paths.programFolder);
+    dialog.exec();
+}
+
+void MainWindow::toggleAccidentalPreference()
+{
+    m_entry.preference = m_entry.flats() ? AccidentalPreference::Sharps : AccidentalPreference::Flats;
+    if (QAction* a = action(QStringLiteral("ReduceSemitone"))) {
+        const QString key
+            = m_entry.flats() ? QStringLiteral("IncreaseSemitone") : QStringLiteral("ReduceSemitone");
+        a->setProperty(captionKeyProperty, key);
+        a->setText(m_lang.GetLangText(key));
+    }
+    updateStatus();
+}
+
+QString MainWindow::entryStatusText() const
+{
+    // "Entry | 8 Note | M (middle octave) | sharps | Number keys"
+    const QString sep = QStringLiteral(" | ");
+    return text("Status") + sep + valueName(m_entry.value) + m_lang.GetLangText("Note") + sep
+        + m_lang.GetLangText(octaveKey(m_entry.octave)) + sep
+        + m_lang.GetLangText(accidentalKey(m_entry.preference)) + sep
+        + (m_keyStyleBox ? m_keyStyleBox->itemText(int(m_keyStyle)) : QString());
+}
+
+void MainWindow::setKeyStyle(KeyStyle style)
+{
+    m_keyStyle = style;
+    if (m_keyStyleBox)
+        m_keyStyleBox->setCurrentIndex(int(style));
+    updateStatus();
+}
+
+void MainWindow::notePaletteButton(int button, bool shift)
+{
+    // No inline editor is open in this window yet: only the buttons of the entry state act.
+    const NoteEntryAction a = pressNoteButton(button, shift, false, m_entry);
+    if (a.stateChanged)
+        updateStatus();
+}
+
+void MainWindow::refreshMidiKeyboardItem()
+{
+    QAction* item = action(QStringLiteral("MidiKB"));
+    if (!item || !m_midiIn)
+        return;
+    // Asked every time the menu opens: a keyboard plugged in since is found.
+    const QStringList ports = m_midiIn->isOpen() ? QStringList { QString() } : m_midiIn->ports();
+    const QString caption = m_lang.GetLangText("MidiKB");
+    if (ports.isEmpty()) {
+        item->setEnabled(false);
+        item->setChecked(false);
+        item->setText(caption + QStringLiteral(" (") + text("NoKeyboard") + u')');
+    } else {
+        item->setEnabled(true);
+        item->setText(
+            ports.front().isEmpty() ? caption : caption + QStringLiteral(" (") + ports.front() + u')');
+    }
+}
+
+void MainWindow::setMidiKeyboard(bool on)
+{
+    if (!m_midiIn)
+        return;
+    if (!on) {
+        m_midiIn->close();
+    } else {
+        QPointer<MainWindow> self(this);
+        // Messages come on the driver's thread; the note is written on this one.
+        const bool opened = m_midiIn->open(0, [self](int status, int d1, int d2) {
+            const int code = midiKeyboardCode(status, d1, d2);
+            if (code < 0 || !self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, code] {
+                    if (self)
+                        self->midiKeyboardNote(code);
+                },
+                Qt::QueuedConnection);
+        });
+        if (!opened && action(QStringLiteral("MidiKB")))
+            action(QStringLiteral("MidiKB"))->setChecked(false);
+    }
+    updateStatus();
+}
+
+void MainWindow::midiKeyboardNote(int code)
+{
+    const NoteEntryAction a = keysAction(code, m_entry);
+    if (a.consumed)
+        Q_EMIT noteEntered(a);
 }
 
 void MainWindow::instruments()

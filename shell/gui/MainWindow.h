@@ -1,9 +1,14 @@
 #pragma once
 
+#include "edit/NoteEntry.h"
+#include "edit/ShortcutKeys.h"
+#include "music/EntryState.h"
+#include "music/MidiInput.h"
 #include "music/ScoreToMidi.h"
 #include "render/DrawContext.h"
 #include "shell/core/AppPaths.h"
 #include "shell/core/Language.h"
+#include "shell/gui/FrmMidiLoad.h"
 #include "shell/gui/Recovery.h"
 #include "store/DocumentSet.h"
 
@@ -22,7 +27,9 @@ class QMenu;
 namespace tunola {
 
 class EditingController;
+class NoteEntryPanel;
 class PageViewer;
+class PitchPanel;
 class PlayBar;
 class Sequencer;
 class TabStrip;
@@ -35,6 +42,8 @@ struct MainWindowOptions {
     // Called with the play bar once it started (tests drive it from here instead of its timer).
     std::function<void(PlayBar&)> playBarStarted;
     bool showStartWindow = true; // the start window at first activation
+    // The MIDI keyboard's input; the system's (ALSA) when none is given.
+    std::function<std::unique_ptr<MidiInput>()> midiInput;
 };
 
 class MainWindow : public QMainWindow {
@@ -59,6 +68,24 @@ public:
     void fileCloseAll();
     void fileProperties();
     void exportMidi();
+    void importMidi(); // the import dialog; the chosen tracks become a new document
+    void toggleAccidentalPreference();
+    // The MIDI keyboard: the menu item lists what the system has when the menu opens; ticking it
+    // opens the first input, removing the tick closes it.
+    void refreshMidiKeyboardItem();
+    void setMidiKeyboard(bool on);
+    bool midiKeyboardOpen() const { return m_midiIn && m_midiIn->isOpen(); }
+    // A note from the MIDI keyboard, on this thread.
+    void midiKeyboardNote(int code);
+    // A button of the note palette, or a key style chosen.
+    void notePaletteButton(int button, bool shift);
+    void setKeyStyle(KeyStyle style);
+    KeyStyle keyStyle() const { return m_keyStyle; }
+    ShortcutKeys& shortcutKeys() { return m_shortcuts; }
+    NoteEntryPanel* notePanel() const { return m_notePanel; }
+    PitchPanel* pitchPanel() const { return m_pitchPanel; }
+    // The entry state as the status line shows it.
+    QString entryStatusText() const;
     void playAll();
     void instruments();
     void showRecentDocs();
@@ -80,11 +107,17 @@ public:
     const QString& baseCaption() const { return m_baseCaption; }
     const QStringList& recentFiles() const { return m_recent; }
     const AppPaths& paths() const { return m_paths; }
+    // The note-entry state of this run: value, octave, sharps or flats.
+    EntryState& entryState() { return m_entry; }
     // Writes the recovery manifest of the open documents now.
     void updateRecoveryManifest();
 
     // What the start offered to recover (shown in the question), for tests.
     QList<RecoveryEntry> recoveredAtStart() const { return m_recovered; }
+
+Q_SIGNALS:
+    // Note text from the MIDI keyboard, for the inline editor.
+    void noteEntered(const tunola::NoteEntryAction& action);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -145,6 +178,14 @@ private:
     QHash<QString, QAction*> m_actions;
     QList<QMenu*> m_menus;
     ScoreToMidi m_conversion;
+    EntryState m_entry;
+    MidiLoadMemory m_midiMemory;
+    ShortcutKeys m_shortcuts;
+    KeyStyle m_keyStyle = KeyStyle::NumberKeys;
+    std::unique_ptr<MidiInput> m_midiIn;
+    NoteEntryPanel* m_notePanel = nullptr;
+    PitchPanel* m_pitchPanel = nullptr;
+    class QComboBox* m_keyStyleBox = nullptr;
     DrawContext m_measure; // text measuring for the play cursor's slot positions
     bool m_fillingPages = false;
 };
