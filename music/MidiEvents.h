@@ -11,9 +11,12 @@ constexpr int kMidiTracks = 16;
 
 // One finished item of a voice: a note (36..95 from the conversion) or a rest (note 0) lasting
 // `slots`. Chord members are items of zero length standing directly before their main note.
+// A tied item carries on the same pitch of the chord or note just before it: that one is not
+// released and this one is not struck again.
 struct MidiItem {
     int note = 0;
     int slots = 0;
+    bool tied = false;
 
     bool operator==(const MidiItem&) const = default;
 };

@@ -61,28 +61,58 @@ namespace {
         out.append(char(std::clamp(program, 0, 127)));
 
         int64_t pending = 0; // slots since the last written event
-        std::vector<int> members;
-        for (const MidiItem& item : items) {
+        std::vector<MidiItem> chord; // the members met so far, then the main note
+        std::vector<int> held; // pitches left sounding for the next chord to carry on
+        const auto contains = [](const std::vector<int>& v, int note) {
+            return std::find(v.begin(), v.end(), note) != v.end();
+        };
+        for (size_t i = 0; i < items.size(); ++i) {
+            const MidiItem& item = items[i];
             if (item.slots <= 0) {
-                if (isKey(item.note) && members.size() < kMaxChordMembers)
-                    members.push_back(item.note);
+                if (isKey(item.note) && chord.size() < kMaxChordMembers)
+                    chord.push_back(item);
                 continue;
             }
+            std::vector<int> carried; // of the held pitches, those this item sounds on
+            if (isKey(item.note)) {
+                chord.push_back(item);
+                for (const MidiItem& m : chord)
+                    if (m.tied && contains(held, m.note))
+                        carried.push_back(m.note);
+            }
+            // Held pitches that nothing carries on end where this item starts.
+            for (int h : held)
+                if (!contains(carried, h))
+                    putNote(out, pending, 0x80, channel, h, 0);
+            held.clear();
             if (!isKey(item.note)) {
                 // Rests only move time on; members before a rest have nothing to sound with.
-                members.clear();
+                chord.clear();
                 pending += item.slots;
                 continue;
             }
-            for (int m : members)
-                putNote(out, pending, 0x90, channel, m, 127);
-            putNote(out, pending, 0x90, channel, item.note, 127);
+            for (const MidiItem& m : chord)
+                if (!contains(carried, m.note))
+                    putNote(out, pending, 0x90, channel, m.note, 127);
             pending = item.slots;
-            for (int m : members)
-                putNote(out, pending, 0x80, channel, m, 0);
-            putNote(out, pending, 0x80, channel, item.note, 0);
-            members.clear();
+            // The pitches the next chord carries on are not released here.
+            std::vector<int> next;
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                if (items[j].tied)
+                    next.push_back(items[j].note);
+                if (items[j].slots > 0)
+                    break;
+            }
+            for (const MidiItem& m : chord) {
+                if (contains(next, m.note))
+                    held.push_back(m.note);
+                else
+                    putNote(out, pending, 0x80, channel, m.note, 0);
+            }
+            chord.clear();
         }
+        for (int h : held)
+            putNote(out, pending, 0x80, channel, h, 0);
         putDelta(out, pending);
         out.append("\xFF\x2F\x00", 3);
 

@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <iterator>
 
 namespace tunola {
 
@@ -112,9 +113,12 @@ void ScoreToMidi::endNote(int v)
 {
     if (idle[v] <= 0)
         return;
+    const auto tied = [this, v](int note) {
+        return std::find(chordTied[v].begin(), chordTied[v].end(), note) != chordTied[v].end();
+    };
     for (int m : chordPrefix[v])
-        midi.voices[v].push_back({ m, 0 });
-    midi.voices[v].push_back({ sounding[v], idle[v] });
+        midi.voices[v].push_back({ m, 0, tied(m) });
+    midi.voices[v].push_back({ sounding[v], idle[v], tied(sounding[v]) });
     idle[v] = 0;
 }
 
@@ -137,6 +141,8 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
         cells[size_t(v)] = soundCells(grid.voices[size_t(v)]);
     sounding.fill(0);
     for (auto& p : chordPrefix)
+        p.clear();
+    for (auto& p : chordTied)
         p.clear();
 
     const int last = grid.lastSlot();
@@ -172,9 +178,24 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
                 n = r.note;
                 members = std::move(r.chordMembers);
             }
-            // Between a tie's start and end a repeated pitch is held, not struck again.
-            if ((tie[v] == TieState::Running || tie[v] == TieState::Ending) && n == sounding[v])
-                n = -1;
+            // Between a tie's start and end a repeated pitch is held, not struck again. A tie joins
+            // pitches, not cells: the same chord again is held as a whole; a chord that shares only
+            // some pitches with what sounds carries those on and strikes the others.
+            std::vector<int> joined;
+            if ((tie[v] == TieState::Running || tie[v] == TieState::Ending) && n >= kLowestNote
+                && n <= kHighestNote && sounding[v] != 0) {
+                std::vector<int> before = chordPrefix[v];
+                before.push_back(sounding[v]);
+                std::vector<int> now = members;
+                now.push_back(n);
+                std::sort(before.begin(), before.end());
+                std::sort(now.begin(), now.end());
+                if (now == before)
+                    n = -1;
+                else
+                    std::set_intersection(
+                        now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(joined));
+            }
             if (tie[v] == TieState::Ending)
                 tie[v] = TieState::None;
             else if (tie[v] == TieState::Started)
@@ -184,10 +205,12 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
                 endNote(v);
                 sounding[v] = 0;
                 chordPrefix[v].clear();
+                chordTied[v].clear();
             } else if (n >= kLowestNote && n <= kHighestNote) {
                 endNote(v);
                 sounding[v] = n;
                 chordPrefix[v] = std::move(members);
+                chordTied[v] = std::move(joined);
             }
             // Anything else (":", a note out of the playable range) lets the sounding note go on.
             if (s == last && idle[v] > 0)

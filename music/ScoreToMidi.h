@@ -91,6 +91,8 @@ private:
     // Per voice, for one record.
     std::array<int, kMidiVoices> sounding {};
     std::array<std::vector<int>, kMidiVoices> chordPrefix;
+    // Pitches of the sounding chord that a tie carries on from the chord before.
+    std::array<std::vector<int>, kMidiVoices> chordTied;
 };
 
 } // namespace tunola

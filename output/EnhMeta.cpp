@@ -311,8 +311,18 @@ void EnhMeta::drawImage(const QImage& image, const QRectF& box, const QTransform
 {
     if (!open_ || image.isNull())
         return;
-    // A bottom-up 32-bit DIB.
-    const QImage src = image.convertToFormat(QImage::Format_RGB32);
+    // A bottom-up 32-bit DIB. Readers draw its pixels as they are, so a transparent background
+    // would come out black: the picture is laid on the white of the page first.
+    QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < src.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb p = line[x];
+            const int clear = 255 - qAlpha(p);
+            line[x] = qRgb(qRed(p) + clear, qGreen(p) + clear, qBlue(p) + clear);
+        }
+    }
+    src = std::move(src).convertToFormat(QImage::Format_RGB32);
     // An upright record places the box directly; a turned one draws it in its own coordinates
     // under a world transform, so the picture turns with the record.
     const bool turned = world.m12() != 0 || world.m21() != 0;

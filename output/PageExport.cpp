@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <cmath>
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -50,6 +51,30 @@ namespace {
 
 } // namespace
 
+QSizeF pagePictureSize(const DrawContext& dc, PageSize page, double zoom)
+{
+    return QSizeF(page.width / dc.twipsPerPixelX * zoom, page.height / dc.twipsPerPixelY * zoom);
+}
+
+bool pagePictureFits(const DrawContext& dc, PageSize page, double zoom)
+{
+    const QSizeF px = pagePictureSize(dc, page, zoom);
+    // Written so that a NaN or infinite size does not fit either.
+    return std::isfinite(px.width()) && std::isfinite(px.height())
+        && std::max(1.0, px.width() + 0.5) * std::max(1.0, px.height() + 0.5) <= kMaxPicturePixels;
+}
+
+double largestPictureZoom(const DrawContext& dc, PageSize page)
+{
+    const QSizeF one = pagePictureSize(dc, page, 1);
+    if (!(one.width() > 0 && one.height() > 0))
+        return 0;
+    double zoom = std::floor(std::sqrt(kMaxPicturePixels / (one.width() * one.height())) * 100) / 100;
+    while (zoom > 0.01 && !pagePictureFits(dc, page, zoom))
+        zoom -= 0.01;
+    return zoom;
+}
+
 bool SaveEMF(
     const QString& fileName, DrawContext& dc, EnhMeta& meta, PageSize page, const PageDrawer& drawPage)
 {
@@ -69,6 +94,8 @@ bool SaveEMF(
 
 QImage renderPageImage(DrawContext& dc, PageSize page, const PageDrawer& drawPage, QColor background)
 {
+    if (!pagePictureFits(dc, page, dc.zoomX))
+        return {};
     QImage image(pagePixels(dc, page, dc.zoomX), QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
     const bool thin = dc.thinCurves;

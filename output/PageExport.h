@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 
@@ -27,8 +28,20 @@ struct PageSize {
 bool SaveEMF(
     const QString& fileName, DrawContext& dc, EnhMeta& meta, PageSize page, const PageDrawer& drawPage);
 
+// The largest page picture made: 100 million pixels, 400 MB while it is drawn. A zoom that would
+// make a larger one is refused before anything is allocated.
+inline constexpr double kMaxPicturePixels = 100e6;
+
+// The page's size in pixels at `zoom` (one pixel per screen pixel at 100 %), and whether that
+// picture stays within kMaxPicturePixels.
+QSizeF pagePictureSize(const DrawContext& dc, PageSize page, double zoom);
+bool pagePictureFits(const DrawContext& dc, PageSize page, double zoom);
+// The largest zoom, in steps of 0.01, whose picture of the page fits.
+double largestPictureZoom(const DrawContext& dc, PageSize page);
+
 // The page as a picture at the context's zoom, one pixel per screen pixel, on `background`. Slurs
 // are filled crescents whatever the thin-curves switch says; the switch is given back afterwards.
+// A null picture when it would not fit (pagePictureFits).
 QImage renderPageImage(
     DrawContext& dc, PageSize page, const PageDrawer& drawPage, QColor background = Qt::white);
 

@@ -323,14 +323,31 @@ bool DocumentSet::openPath(const QString& path)
         return false;
     }
     AddFileToList(path);
-    CheckFontsOnLoad = true;
-    m_pageSelection = 0;
-    const StoreResult converted = m_docs.back()->convert();
-    if (!converted)
+    if (const StoreResult converted = m_docs.back()->convert(); !converted) {
+        // Kept open under its own name, the empty document left by a refused conversion would be
+        // written over the user's file by the next Save: it is not opened at all.
+        dropLastAdded();
         m_ui.showMessage(QStringLiteral("Msg_OprTips"),
             converted.key.isEmpty() ? QStringLiteral("Err_FileVerTooNew") : converted.key);
-    const bool loaded = LoadMutilFile2(count() - 1);
-    return converted.ok && loaded;
+        return false;
+    }
+    CheckFontsOnLoad = true;
+    m_pageSelection = 0;
+    return LoadMutilFile2(count() - 1);
+}
+
+void DocumentSet::dropLastAdded()
+{
+    if (m_docs.empty() || m_cur == count() - 1)
+        return;
+    const QString workingCopy = m_temps.last();
+    m_docs.pop_back();
+    m_files.removeLast();
+    m_temps.removeLast();
+    m_signs.removeLast();
+    QFile::remove(workingCopy);
+    m_tabGroup = std::max(0, hasCurrent() ? m_cur / kTabsPerGroup : (count() - 1) / kTabsPerGroup);
+    tabsChanged();
 }
 
 bool DocumentSet::savedata(const QString& fn)
@@ -603,11 +620,28 @@ bool DocumentSet::delPage()
         m_ui.showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_PageRemoveError"));
         return false;
     }
+    const int cur = d.CurPage;
+    clsDB& db = d.tempdata();
+    // A page with music on it is not thrown away on one click: the user confirms first. Its page
+    // number and bar count are made by the program and do not count.
+    bool holdsRecords = false;
+    if (db.select(Selection::pageNotBarCount(cur))) {
+        for (; !db.isEOF() && !holdsRecords; db.MoveNext())
+            holdsRecords = db.fieldText(QStringLiteral("bak")) != QStringLiteral("YM");
+    }
+    if (holdsRecords) {
+        QString question = m_ui.GetLangText(QStringLiteral("Msg_DelPageAsk"));
+        // A language file from an older version lacks the text: the question is asked all the same.
+        if (question == QStringLiteral("Msg_DelPageAsk"))
+            question = QStringLiteral(
+                "Page [VAL] holds notes, texts or other objects. Delete the page and everything on it?");
+        question.replace(QStringLiteral("[VAL]"), QString::number(cur + 1));
+        if (m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")), question, false) != Answer::Yes)
+            return false;
+    }
     if (hooks.takeUndoSnapshot)
         hooks.takeUndoSnapshot(d);
     markModified();
-    const int cur = d.CurPage;
-    clsDB& db = d.tempdata();
     {
         clsDB::Transaction tx(db);
         if (!d.cleardata(Selection::page(cur)) || !db.select(Selection::pagesFrom(cur + 1)))

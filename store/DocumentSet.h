@@ -117,6 +117,9 @@ public:
     // working copy. It does not become current. False when the source could not be copied (the
     // conversion then refuses it).
     bool AddFileToList(const QString& fn);
+    // Takes back the last document added while it has not become current (a file the conversion
+    // refused, a score text that did not import) and deletes its working copy.
+    void dropLastAdded();
     // Makes tab `tab` (0-4) of the shown group current, keeping the page of the one left.
     bool LoadMutilFile(int tab);
     // Makes document `i` current. `keepLeaving` false discards the state of the one left (closing).
@@ -136,7 +139,9 @@ public:
     // ---- file commands ----
     bool newDocument();
     bool openDocument(); // with the open dialog
-    bool openPath(const QString& path); // also for recent entries and the command line
+    // Also for recent entries and the command line. A file the conversion refuses (not a document,
+    // or a newer version) is not opened: the message shows and the current document stays.
+    bool openPath(const QString& path);
     bool save();
     // Save As: a document (".lfx") or the current page as a picture, PDF (every page) or SVG.
     bool saveAs();

@@ -4,7 +4,10 @@
 #include "store/Document.h"
 #include "store/Numbers.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tunola {
@@ -22,6 +25,38 @@ namespace {
 
     // The named item of a title-block tag "JJ0,BT,item".
     QString titleItem(const QString& bak) { return bak.section(u',', 2, 2); }
+
+    QString withoutCr(QString text) { return text.remove(u'\r').trimmed(); }
+
+    // A key and time text written as ordinary characters: "1=F  3/4", "1=bE 6/8", "1=♭B".
+    void readPlainKeyTime(QString text, PropertiesForm& f)
+    {
+        text.replace(QStringLiteral("\u266f"), QStringLiteral("#"))
+            .replace(QStringLiteral("\u266d"), QStringLiteral("b"));
+        QString rest = text.mid(text.indexOf(QStringLiteral("1=")) + 2).trimmed();
+        int key = -1;
+        for (int i = 0; i < keyNames().size(); ++i) {
+            const QString& name = keyNames()[i];
+            if (rest.startsWith(name) && (key < 0 || name.size() > keyNames()[key].size()))
+                key = i;
+        }
+        if (key >= 0) {
+            f.key = key;
+            rest = rest.mid(keyNames()[key].size());
+        }
+        static const QRegularExpression time(QStringLiteral("(\\d+)\\s*/\\s*(\\d+)"));
+        const QRegularExpressionMatch m = time.match(rest);
+        if (!m.hasMatch())
+            return;
+        const int numerator = m.captured(1).toInt();
+        const qsizetype denominator = QStringList(
+            { QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("16") })
+                                          .indexOf(m.captured(2));
+        if (numerator >= 1 && numerator <= kNumeratorGlyphs.size() && denominator >= 0) {
+            f.numerator = numerator - 1;
+            f.denominator = static_cast<int>(denominator);
+        }
+    }
 
 } // namespace
 
@@ -164,6 +199,86 @@ std::optional<int> braceSpacingFromText(const QString& text)
     return *v;
 }
 
+std::optional<std::pair<int, int>> readJiepai(int jiepai)
+{
+    if (jiepai < 0)
+        return std::nullopt;
+    const int tens = jiepai / 10, ones = jiepai % 10;
+    if (tens < kNumeratorGlyphs.size() && ones < kDenominatorGlyphs.size())
+        return std::make_pair(tens, ones);
+    // Written digits: every such value has a last digit of 4 or more, which no index has.
+    const int denominator = ones == 4 ? 1 : ones == 8 ? 2 : -1;
+    if (tens >= 1 && tens <= kNumeratorGlyphs.size() && denominator >= 0)
+        return std::make_pair(tens - 1, denominator);
+    return std::nullopt;
+}
+
+std::vector<PlainTitleItem> plainTitleBlock(Document& doc)
+{
+    clsDB& db = doc.tempdata();
+    if (!db.select(Selection::header()) || db.isEOF())
+        return {};
+    const QString title = withoutCr(db.fieldText(QStringLiteral("name")).section(u'\n', 0, 0));
+    const QString author = withoutCr(db.fieldText(QStringLiteral("copyright")));
+    const double pageWidth = db.fieldDouble(QStringLiteral("picw"));
+    const double pageHeight = db.fieldDouble(QStringLiteral("pich"));
+    if (title.isEmpty())
+        return {};
+
+    // The block stands above the music: above the first notation line of the first page, or in
+    // the top third of a page that has none.
+    double musicTop = pageHeight / 3;
+    if (db.select(Selection::noteLinesOnPage(0))) {
+        bool any = false;
+        for (; !db.isEOF(); db.MoveNext()) {
+            if (db.fieldText(QStringLiteral("bak")) == QStringLiteral("BC"))
+                continue;
+            const double y = db.fieldDouble(QStringLiteral("y"));
+            musicTop = any ? std::min(musicTop, y) : y;
+            any = true;
+        }
+    }
+    std::vector<Record> texts;
+    if (db.select(Selection::layerOnPage(LayerTitle, 0))) {
+        for (; !db.isEOF(); db.MoveNext()) {
+            const Record r = db.current();
+            const bool plain = r.bak.isEmpty() || r.bak == QStringLiteral("JJ");
+            if (plain && r.y < musicTop && !r.datap.trimmed().isEmpty() && !r.datap.startsWith(u'>'))
+                texts.push_back(r);
+        }
+    }
+    const auto titleAt = std::find_if(
+        texts.begin(), texts.end(), [&title](const Record& r) { return withoutCr(r.datap) == title; });
+    if (titleAt == texts.end())
+        return {};
+    const Record titleRecord = *titleAt;
+    std::vector<PlainTitleItem> out { { titleRecord.bh, QStringLiteral("title"), titleRecord.datap } };
+    const auto centred = [pageWidth](const Record& r) {
+        return std::abs((r.x + r.w) / 2 - pageWidth / 2) <= pageWidth * 0.05;
+    };
+    for (const Record& r : texts) {
+        if (r.bh == titleRecord.bh)
+            continue;
+        QString item;
+        if (r.datap.trimmed().startsWith(QStringLiteral("1=")))
+            item = QStringLiteral("dpai");
+        else if (!author.isEmpty() && withoutCr(r.datap) == author)
+            item = QStringLiteral("copyright");
+        else if (centred(r) && r.y > titleRecord.y)
+            item = QStringLiteral("subtitle");
+        else
+            continue; // a free text near the title: not part of the block, it stays
+        const bool taken = std::any_of(
+            out.begin(), out.end(), [&item](const PlainTitleItem& t) { return t.item == item; });
+        if (taken && item == QStringLiteral("subtitle"))
+            item = QStringLiteral("style");
+        if (std::any_of(out.begin(), out.end(), [&item](const PlainTitleItem& t) { return t.item == item; }))
+            continue;
+        out.push_back({ r.bh, item, r.datap });
+    }
+    return out;
+}
+
 PropertiesForm readProperties(Document& doc, const std::function<QString(const QString&)>& lang)
 {
     PropertiesForm f;
@@ -200,11 +315,9 @@ PropertiesForm readProperties(Document& doc, const std::function<QString(const Q
         const qsizetype glyph = speedGlyphs().indexOf(line(3));
         f.speedGlyph = glyph >= 0 ? static_cast<int>(glyph) : 1;
         f.speedWords = line(4);
-        const int jiepai = db.fieldInt(QStringLiteral("jiepai"));
-        if (jiepai / 10 >= 0 && jiepai / 10 < kNumeratorGlyphs.size()
-            && jiepai % 10 < kDenominatorGlyphs.size()) {
-            f.numerator = jiepai / 10;
-            f.denominator = jiepai % 10;
+        if (const auto time = readJiepai(db.fieldInt(QStringLiteral("jiepai")))) {
+            f.numerator = time->first;
+            f.denominator = time->second;
         }
         const int diao = db.fieldInt(QStringLiteral("diao"));
         if (diao >= 0 && diao < keyNames().size())
@@ -214,6 +327,18 @@ PropertiesForm readProperties(Document& doc, const std::function<QString(const Q
     }
 
     // The title block shows what the reader sees: its texts win over the header.
+    for (const PlainTitleItem& t : plainTitleBlock(doc)) {
+        if (t.item == QStringLiteral("title"))
+            f.title = t.text;
+        else if (t.item == QStringLiteral("subtitle"))
+            f.subtitle = t.text;
+        else if (t.item == QStringLiteral("style"))
+            f.style = t.text;
+        else if (t.item == QStringLiteral("copyright"))
+            f.author = t.text;
+        else if (t.item == QStringLiteral("dpai"))
+            readPlainKeyTime(t.text, f);
+    }
     if (db.select(Selection::titleRecords())) {
         for (; !db.isEOF(); db.MoveNext()) {
             const QString item = titleItem(db.fieldText(QStringLiteral("bak")));
@@ -267,6 +392,8 @@ PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const T
 
     if (undoSnapshot)
         undoSnapshot();
+    // Found before the header changes: the block is recognised by the title it shows.
+    const std::vector<PlainTitleItem> plain = plainTitleBlock(doc);
     clsDB& db = doc.tempdata();
     if (!db.select(Selection::header()) || db.isEOF())
         return PropertiesResult::failure(QStringLiteral("Err_InputInvalid"));
@@ -297,13 +424,24 @@ PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const T
     doc.settings() = kept;
     PropertiesForm shown = f;
     shown.speed = QString::number(*speed);
-    if (f.apply2Title && !rebuildTitleBlock(doc, shown, fonts, twipsPerPixel))
+    if (f.apply2Title && !rebuildTitleBlock(doc, shown, fonts, twipsPerPixel, plain))
         return PropertiesResult::failure(QStringLiteral("Err_InputInvalid"));
     return {};
 }
 
 bool rebuildTitleBlock(Document& doc, const PropertiesForm& f, const TitleFonts& fonts, double twipsPerPixel)
 {
+    return rebuildTitleBlock(doc, f, fonts, twipsPerPixel, plainTitleBlock(doc));
+}
+
+bool rebuildTitleBlock(Document& doc, const PropertiesForm& f, const TitleFonts& fonts, double twipsPerPixel,
+    const std::vector<PlainTitleItem>& plain)
+{
+    // The new block replaces the old one, whatever it was made of.
+    for (const PlainTitleItem& t : plain) {
+        if (!doc.cleardata(Selection::byBh(t.bh)))
+            return false;
+    }
     if (!doc.cleardata(Selection::titleRecords()))
         return false;
     const DocSettings& s = doc.settings();

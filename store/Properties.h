@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The document properties: title, subtitle, style, time signature, key, speed, author lines and
 // paper size, read from the header and the title block and written back, and the title block
@@ -71,6 +73,22 @@ struct SpeedRead {
 };
 SpeedRead readSpeed(const QString& text);
 
+// The time signature of a header `jiepai` as numerator and denominator indexes. Besides the
+// documented numerator index x 10 + denominator index, the written digits themselves (34 for 3/4,
+// 68 for 6/8) are read, as older score texts stored them; nullopt for anything else.
+std::optional<std::pair<int, int>> readJiepai(int jiepai);
+
+// A title block made of ordinary texts, as score texts and documents from elsewhere carry it: the
+// records on the first page above the first notation line that show the header's title, the
+// subtitle and style centred below it, a "1=" key and time text and the author lines. Empty when
+// no such text shows the header's title. Rebuilding the title block replaces these records.
+struct PlainTitleItem {
+    int bh = 0;
+    QString item; // "title", "subtitle", "style", "dpai", "copyright"
+    QString text;
+};
+std::vector<PlainTitleItem> plainTitleBlock(Document& doc);
+
 // Brace spacing (hidden box): stepping stays within -5..4; typed text outside gives nullopt.
 int stepBraceSpacing(int value, int delta);
 std::optional<int> braceSpacingFromText(const QString& text);
@@ -99,8 +117,12 @@ struct PropertiesResult {
 PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const TitleFonts& fonts,
     const std::function<void()>& undoSnapshot, double twipsPerPixel = 15);
 
-// Deletes the title-block records and adds them again from the form, placed from the margins.
+// Deletes the title-block records (tagged ones and the plain ones of plainTitleBlock) and adds them
+// again from the form, placed from the margins.
 bool rebuildTitleBlock(
     Document& doc, const PropertiesForm& f, const TitleFonts& fonts, double twipsPerPixel = 15);
+// The same with the plain records found beforehand (the header may have changed since).
+bool rebuildTitleBlock(Document& doc, const PropertiesForm& f, const TitleFonts& fonts, double twipsPerPixel,
+    const std::vector<PlainTitleItem>& plain);
 
 } // namespace tunola

@@ -1,5 +1,7 @@
 #include "shell/cli/Cli.h"
 
+#include "output/PageExport.h"
+#include "render/DrawContext.h"
 #include "shell/cli/Exporters.h"
 #include "shell/cli/MidiCommands.h"
 #include "shell/cli/PrintCommand.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 #include <optional>
 
 namespace tunola::cli {
@@ -86,9 +89,10 @@ namespace {
                 const auto v = value("--zoom");
                 bool ok = false;
                 o.zoom = v ? v->toDouble(&ok) : 0;
-                if (!ok || !(o.zoom > 0) || o.zoom > 100) {
+                // How large a zoom may be depends on the page: that is checked once it is known.
+                if (!ok || !(o.zoom > 0) || !std::isfinite(o.zoom)) {
                     if (error.isEmpty())
-                        error = QStringLiteral("--zoom needs a factor above 0");
+                        error = QStringLiteral("--zoom needs a number above 0, such as 2 or 0.5");
                     return std::nullopt;
                 }
             } else if (a == u"--tracks" || a == u"--time") {
@@ -332,6 +336,21 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     doc.CurPage = o.page - 1;
     if (o.play)
         return playDocument(doc, workFolder.path(), out, err);
+    if (exporter->picture) {
+        // Refused before anything is allocated: a large zoom asks for gigabytes.
+        const DrawContext dc;
+        const PageSize page { doc.picw(), doc.pich() };
+        if (!pagePictureFits(dc, page, o.zoom)) {
+            const QSizeF px = pagePictureSize(dc, page, o.zoom);
+            return fail(QStringLiteral("--zoom %1 would make a picture of %2 x %3 pixels; pictures are "
+                                       "limited to %4 million pixels (this page allows --zoom up to %5)")
+                            .arg(o.zoom)
+                            .arg(px.width(), 0, 'f', 0)
+                            .arg(px.height(), 0, 'f', 0)
+                            .arg(kMaxPicturePixels / 1e6, 0, 'f', 0)
+                            .arg(largestPictureZoom(dc, page)));
+        }
+    }
 
     const QString temp = uniqueSiblingPath(o.out);
     if (temp.isEmpty())

@@ -28,6 +28,7 @@ struct Exporter {
     QString extension; // lower case, without the dot
     QString description;
     ExportFunction write;
+    bool picture = false; // a page picture whose pixel size follows --zoom
 };
 
 // The table of known formats.

@@ -940,20 +940,26 @@ bool MainWindow::importScoreText(const QString& path, const QByteArray& contents
     QString scoreText = QString::fromUtf8(contents);
     if (scoreText.startsWith(QChar(0xFEFF)))
         scoreText.remove(0, 1);
+    // The text is read into the new document before it becomes current: one that does not import
+    // (or is of a newer version) leaves nothing open behind the message.
     m_set->AddFileToList(m_set->untitled());
     Document& doc = m_set->document(m_set->count() - 1);
+    // A text carries its own version; it passes the same check as an opened file.
+    StoreResult converted = StoreResult::failure(QStringLiteral("not imported"));
+    if (doc.createNew().ok && TXTToDB(doc, scoreText, false).ok)
+        converted = doc.convert();
+    if (!converted) {
+        m_set->dropLastAdded();
+        m_ui->showMessage(QStringLiteral("Msg_OprTips"),
+            converted.key.isEmpty() ? QStringLiteral("Err_FileVerTooNew") : converted.key);
+        return false;
+    }
     m_importedFrom.insert(&doc, path);
     m_set->CheckFontsOnLoad = true;
     m_set->LoadMutilFile2(m_set->count() - 1);
-    const ImportResult imported = TXTToDB(doc, scoreText, false);
-    // A text carries its own version; it passes the same check as an opened file.
-    const bool converted = imported.ok && doc.convert().ok;
-    if (!converted)
-        m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileVerTooNew"));
-    m_set->loaddata();
     m_set->statuchg();
     refreshTabs();
-    return converted;
+    return true;
 }
 
 bool MainWindow::openPath(const QString& rawPath)

@@ -122,6 +122,33 @@ TEST(ScoreToMidi, TiesHoldEqualPitchesOnly)
     expectAudible(tied);
 }
 
+// A tie joins pitches: a chord tied to a chord that shares only some of its notes carries those
+// on and strikes the rest; every written note sounds.
+TEST(ScoreToMidi, TiesIntoChordsCarryOnSharedPitchesAndStrikeTheOthers)
+{
+    struct Case {
+        const char* text;
+        MidiVoice items;
+    } cases[] = {
+        { "Z3 q135w Vq3<45w 1",
+            { { 64, 80 }, { 60, 0 }, { 64, 0, true }, { 67, 80 }, { 64, 0, true }, { 66, 0 },
+                { 67, 80, true }, { 60, 80 } } },
+        { "Zq135wVq135w", { { 60, 0 }, { 64, 0 }, { 67, 160 } } }, // the same chord is held whole
+        { "Z5Vq35w", { { 67, 80 }, { 64, 0 }, { 67, 80, true } } },
+        { "Zq35wV5", { { 64, 0 }, { 67, 80 }, { 67, 80, true } } },
+        { "Zq13wVq57w", { { 60, 0 }, { 64, 80 }, { 67, 0 }, { 71, 80 } } }, // nothing shared
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(voice0(QString::fromUtf8(c.text)), c.items) << c.text;
+
+    // E and G are struck once and released once; C ends under them and F sharp starts under them.
+    const QByteArray file = buildMidiFile(convert({ noteRecord(QStringLiteral("Z3 q135w Vq3<45w 1")) }));
+    EXPECT_EQ(trackChunk(file, 0).mid(18),
+        hexBytes("0090407F 8360903C7F 0090437F 8360803C00 0090427F 8360804000 00804200 00804300"
+                 "00903C7F 8360803C00 00FF2F00"));
+    expectAudible(file);
+}
+
 TEST(ScoreToMidi, DurationsFromTheTimeWalk)
 {
     struct Case {
@@ -335,8 +362,8 @@ TEST(ScoreToMidi, VeryLongLinesPlayUpToTheGridAndSaySo)
         EXPECT_EQ(r.recordErrors, 0);
         EXPECT_EQ(r.linesCut, c.cut);
         int notes = 0;
-        for (const auto& [note, length] : conv.song().voices[0])
-            notes += note > 0 ? 1 : 0;
+        for (const MidiItem& item : conv.song().voices[0])
+            notes += item.note > 0 ? 1 : 0;
         EXPECT_NEAR(notes, c.notes, 1);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace tunola;
 using tunola::test::countType;
@@ -173,4 +174,34 @@ TEST_F(MetaFixture, PicturesTurnWithTheirRecord)
     EXPECT_EQ(countType(records, 35), 1) << "drawn under a world transform";
     const QByteArray svg = emfToSvg(path("turned.emf"), path("turned.svg"));
     ASSERT_FALSE(svg.isEmpty()) << "the reader refused the file";
+}
+
+// Readers draw a DIB's pixels as they are: the transparent background of a picture is written as
+// the white of the page, half-covered edges blend into it, and its ink keeps its colour.
+TEST_F(MetaFixture, TransparentPicturesAreLaidOnWhite)
+{
+    QImage icon(4, 2, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    icon.setPixel(1, 0, qRgba(200, 0, 0, 255));
+    icon.setPixel(2, 1, qRgba(0, 0, 0, 128));
+    const QString picture = path("icon.png");
+    ASSERT_TRUE(icon.save(picture));
+    draw(path("icon.emf"), 200, 200, [&](DrawContext& dc) { DrawPicture(dc, picture, 300, 300, 1500, 900); });
+    const auto records = emfRecords(path("icon.emf"));
+    const auto dib
+        = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.type == kDib; });
+    ASSERT_NE(dib, records.end());
+    const QByteArray& body = dib->body;
+    const uint32_t bitsAt = tunola::test::u32At(body, 48) - 8, bitsSize = tunola::test::u32At(body, 52);
+    ASSERT_EQ(bitsSize, 4u * 2 * 4);
+    // Bottom-up BGRA rows: the top row of the picture comes last.
+    const auto pixel = [&](int x, int y) {
+        const qsizetype at = bitsAt + ((1 - y) * 4 + x) * 4;
+        return QByteArray(body.constData() + at, 4).toHex(' ');
+    };
+    EXPECT_EQ(pixel(0, 0), "ff ff ff ff");
+    EXPECT_EQ(pixel(3, 1), "ff ff ff ff");
+    EXPECT_EQ(pixel(1, 0), "00 00 c8 ff");
+    const QByteArray half = pixel(2, 1);
+    EXPECT_TRUE(half == "7f 7f 7f ff" || half == "7e 7e 7e ff") << half.toStdString();
 }

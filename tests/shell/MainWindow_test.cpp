@@ -2,6 +2,7 @@
 
 #include "render/Zoom.h"
 #include "shell/gui/FrmProperties.h"
+#include "shell/gui/LanguageForm.h"
 #include "shell/gui/MainWindow.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/QtDocumentUi.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -180,6 +184,133 @@ TEST_F(MainWindowTest, MissingFileAndWebLinksStartWithAnUntitledDocument)
     EXPECT_TRUE(ui.messages.contains(QStringLiteral("Err_FileNotExist")));
     EXPECT_EQ(w.documents().count(), 1);
     EXPECT_EQ(w.documents().lstOpenFile().value(0), w.documents().untitled());
+}
+
+// Files that are no score are refused through Open: nothing stays open under their names, so Save
+// has nothing to write over them.
+TEST_F(MainWindowTest, OpenRefusesFilesThatAreNoScoreAndSaveLeavesThemAlone)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(exampleScore("twinkle.txt"));
+    const QString shownTitle = w.documents().GetDocName();
+    const QString caption = w.windowTitle();
+    struct Case {
+        const char* name;
+        QByteArray contents;
+    };
+    const Case cases[] = {
+        { "newer.lfx", "any text at all" },
+        { "future.txt", "NAME(Song)=JIEPAI(31)=DIAO(0)=SPEED(120)=VER(7.0;)=X(1000)=Y(2000)=DATAP(Song)=" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folders.root.filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contents);
+        }
+        ui.messages.clear();
+        ui.openPaths.push_back(file);
+        w.fileOpen();
+        EXPECT_EQ(ui.messages, QStringList { QStringLiteral("Err_FileVerTooNew") });
+        EXPECT_EQ(w.documents().count(), 1);
+        EXPECT_EQ(w.documents().GetDocName(), shownTitle);
+        EXPECT_EQ(w.windowTitle(), caption);
+        EXPECT_FALSE(w.recentFiles().contains(file));
+
+        w.documents().markModified();
+        w.action(QStringLiteral("Save(&S)..."))->trigger();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.contents);
+    }
+}
+
+// The page list's delete button asks before it throws a page of music away; a page holding
+// nothing goes without a question.
+TEST_F(MainWindowTest, DeletingAPageWithMusicAsksFirst)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(exampleScore("pages-evening-hymn.txt"));
+    DocumentSet& docs = w.documents();
+    ASSERT_EQ(docs.pageListCount(), 2);
+    QToolButton* del = nullptr;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->property(tipKeyProperty).toString() == QStringLiteral("Tip_DelPage"))
+            del = b;
+    ASSERT_NE(del, nullptr);
+    const auto recordsOnPage = [&docs](int page) {
+        clsDB& db = docs.current().tempdata();
+        return db.select(Selection::page(page)) ? db.RecordCount() : -1;
+    };
+    w.pageList()->setCurrentRow(1);
+    const int onSecond = recordsOnPage(1);
+    ASSERT_GT(onSecond, 10);
+
+    ui.answers = { Answer::No };
+    del->click();
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("Page 2"))) << ui.questions[0].toStdString();
+    EXPECT_EQ(docs.pageListCount(), 2);
+    EXPECT_EQ(recordsOnPage(1), onSecond);
+    EXPECT_EQ(docs.DocModified, 0);
+
+    w.addPage(true);
+    ASSERT_EQ(docs.pageListCount(), 3);
+    ASSERT_EQ(docs.current().CurPage, 2);
+    del->click();
+    EXPECT_EQ(ui.questions.size(), 1) << "an empty page goes without a question";
+    EXPECT_EQ(docs.pageListCount(), 2);
+
+    w.pageList()->setCurrentRow(1);
+    ui.answers = { Answer::Yes };
+    del->click();
+    EXPECT_EQ(ui.questions.size(), 2);
+    EXPECT_EQ(docs.pageListCount(), 1);
+    EXPECT_EQ(recordsOnPage(1), 0);
+}
+
+// Score Properties opened and confirmed without a change on the hymn: the window shows its 3/4
+// and its subtitle, and OK leaves one title block, not the old one with a new one stamped over it.
+TEST_F(MainWindowTest, PropertiesRoundTripKeepsOneTitleBlockAndTheTimeSignature)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(exampleScore("pages-evening-hymn.txt"));
+    Document& doc = w.documents().current();
+    const auto firstPageTexts = [&doc] {
+        QStringList texts;
+        clsDB& db = doc.tempdata();
+        if (db.select(Selection::layerOnPage(0, 0)))
+            for (; !db.isEOF(); db.MoveNext())
+                texts << db.fieldText(QStringLiteral("datap"));
+        return texts;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* dialog = qobject_cast<FrmProperties*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            const auto combos = dialog->findChildren<QComboBox*>();
+            const auto lines = dialog->findChildren<QLineEdit*>();
+            shown << lines[0]->text() << lines[1]->text()
+                  << combos[0]->currentText() + u'/' + combos[1]->currentText() << combos[2]->currentText();
+            dialog->accept();
+        });
+        w.fileProperties();
+        EXPECT_EQ(shown,
+            QStringList({ QStringLiteral("Evening Hymn"), QStringLiteral("for voice and piano"),
+                QStringLiteral("3/4"), QStringLiteral("F") }));
+        const QStringList texts = firstPageTexts();
+        EXPECT_EQ(texts.count(QStringLiteral("Evening Hymn")), 1) << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts.count(QStringLiteral("for voice and piano")), 1);
+        EXPECT_EQ(texts.filter(QStringLiteral("1=")).size(), 1);
+        EXPECT_TRUE(texts.contains(QStringLiteral("1=F   gb"))) << "F major, 3/4";
+    }
 }
 
 TEST(QtDocumentUiFilters, PairsBecomeQtFilters)

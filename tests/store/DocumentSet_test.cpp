@@ -407,25 +407,47 @@ namespace {
         EXPECT_EQ(set->count(), 2);
     }
 
-    TEST_F(DocumentSetTest, RefusedDocumentsOpenEmpty)
+    // A refused file is not opened at all: kept as an empty tab under its own name, the next Save
+    // wrote an empty score over it.
+    TEST_F(DocumentSetTest, RefusedDocumentsAreNotOpened)
     {
-        for (const char* ver : { "6.3;", "abc;" }) {
-            SCOPED_TRACE(ver);
+        const QString title = set->current().title();
+        for (const char* ver : std::initializer_list<const char*> { "6.3;", "abc;", nullptr }) {
+            SCOPED_TRACE(ver ? ver : "not a database");
             const QString name = makeScore(QStringLiteral("new%1.lfx").arg(set->count()), { 0, 1 });
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(name.toUtf8().constData(), &db), SQLITE_OK);
-            const QByteArray sql = QByteArray("UPDATE header SET ver = '") + ver + "'";
-            ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(db);
+            if (ver) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(name.toUtf8().constData(), &db), SQLITE_OK);
+                const QByteArray sql = QByteArray("UPDATE header SET ver = '") + ver + "'";
+                ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+                sqlite3_close(db);
+            } else {
+                QFile f(name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("any text at all");
+            }
+            const QByteArray before = [&] {
+                QFile f(name);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            const int files = QDir(m_dir.filePath(QStringLiteral("work"))).entryList(QDir::Files).size();
 
             ui.messages.clear();
             EXPECT_FALSE(set->openPath(name));
             EXPECT_EQ(ui.messages, QStringList { QStringLiteral("Err_FileVerTooNew") });
-            EXPECT_EQ(set->lstOpenFile().last(), name) << "the document stays in the tab list";
-            EXPECT_EQ(set->CurDocIndex(), set->count() - 1);
-            ASSERT_TRUE(set->current().tempdata().select(Selection::allRecords()));
-            EXPECT_EQ(set->current().tempdata().RecordCount(), 0);
-            EXPECT_EQ(set->pageListCount(), 1);
+            EXPECT_EQ(set->count(), 1);
+            EXPECT_FALSE(set->lstOpenFile().contains(name));
+            EXPECT_EQ(set->CurDocIndex(), 0);
+            EXPECT_EQ(set->current().title(), title) << "the document shown before stays current";
+            EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("work"))).entryList(QDir::Files).size(), files)
+                << "no working copy left behind";
+
+            set->DocModified = 1;
+            EXPECT_FALSE(set->save()) << "no dialog answer: nothing saved";
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
         }
     }
 
@@ -502,8 +524,15 @@ namespace {
         ASSERT_TRUE(d.tempdata().select(Selection::page(2)));
         EXPECT_EQ(d.tempdata().fieldText(QStringLiteral("datap")), QStringLiteral("second"));
 
-        // Deleting it brings the old second page back.
+        // Deleting it brings the old second page back. It holds the template's record, so the
+        // user is asked first: No keeps it.
+        ui.answers = { Answer::No, Answer::Yes };
+        EXPECT_FALSE(set->delPage());
+        EXPECT_EQ(set->pageListCount(), 3);
+        ASSERT_TRUE(d.tempdata().select(Selection::page(1)));
+        EXPECT_EQ(d.tempdata().fieldText(QStringLiteral("datap")), QStringLiteral("page head"));
         ASSERT_TRUE(set->delPage());
+        EXPECT_EQ(ui.questions.size(), 2);
         EXPECT_EQ(set->pageListCount(), 2);
         ASSERT_TRUE(d.tempdata().select(Selection::page(1)));
         EXPECT_EQ(d.tempdata().fieldText(QStringLiteral("datap")), QStringLiteral("second"));

@@ -3,6 +3,9 @@
 
 #include "store/DocSettings.h"
 #include "store/Properties.h"
+#include "store/ScoreText.h"
+
+#include <QFile>
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -254,6 +257,90 @@ namespace {
 
         doc.settings().locked = true;
         EXPECT_EQ(applyProperties(doc, good, kFonts, {}).messageKey, QStringLiteral("Err_UnableEdit"));
+    }
+
+    // Score texts carry their title block as ordinary texts. Read, it fills the boxes as shown; OK
+    // with nothing changed replaces it (one block, not two) and reads back the same, key and time
+    // signature included. Texts near the title that show no property stay.
+    TEST(Properties, PlainTitleBlocksOfScoreTextsAreReplacedAndRoundTrip)
+    {
+        struct Case {
+            const char* example;
+            QString title, subtitle, author;
+            int key, numerator, denominator;
+            int records; // an empty style or speed words makes no record
+        };
+        const Case cases[] = {
+            { "pages-evening-hymn.txt", QStringLiteral("Evening Hymn"), QStringLiteral("for voice and piano"),
+                QStringLiteral("Words and music:\nA. Turner"), 7, 2, 1, 5 },
+            { "twinkle.txt", QStringLiteral("Twinkle, Twinkle, Little Star"), QString(),
+                QStringLiteral("Words: Jane Taylor (1806)\nMelody: French folk tune"), 0, 3, 1, 4 },
+            { "pages-spring-mountain-song.txt", QStringLiteral("春山谣"),
+                QStringLiteral("Spring Mountain Song"), QStringLiteral("词：林 岚\n曲：周 远"), 3, 3, 1,
+                5 }, // the key its title block shows
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.example);
+            TempDocument t;
+            Document& doc = t.doc();
+            QFile file(QStringLiteral(TUNOLA_SOURCE_DIR "/examples/") + QString::fromUtf8(c.example));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(TXTToDB(doc, QString::fromUtf8(file.readAll()), false).ok);
+            // A free text beside the title belongs to no property.
+            addBox(doc, 0, 0, 9000, 950, 10500, 1100, QStringLiteral("for Anna"));
+            ASSERT_TRUE(doc.loaddata());
+
+            const PropertiesForm f = readProperties(doc, lang);
+            EXPECT_EQ(f.title, c.title);
+            EXPECT_EQ(f.subtitle, c.subtitle);
+            EXPECT_EQ(QString(f.author).remove(u'\r'), c.author);
+            EXPECT_EQ(f.key, c.key);
+            EXPECT_EQ(f.numerator, c.numerator);
+            EXPECT_EQ(f.denominator, c.denominator);
+
+            ASSERT_TRUE(applyProperties(doc, f, kFonts, {}).ok);
+            EXPECT_TRUE(plainTitleBlock(doc).empty());
+            EXPECT_EQ(titleBlock(doc).size(), c.records);
+            QStringList texts; // every text left on the first page's title layer
+            ASSERT_TRUE(doc.tempdata().select(Selection::layerOnPage(0, 0)));
+            for (; !doc.tempdata().isEOF(); doc.tempdata().MoveNext())
+                texts << doc.tempdata().fieldText(QStringLiteral("datap"));
+            EXPECT_EQ(texts.count(c.title), 1) << texts.join(u'|').toStdString();
+            EXPECT_EQ(texts.count(QStringLiteral("for Anna")), 1);
+            EXPECT_FALSE(texts.contains(QStringLiteral("1=F  3/4")));
+            ASSERT_TRUE(doc.tempdata().select(Selection::header()));
+            EXPECT_EQ(doc.tempdata().fieldInt(QStringLiteral("jiepai")), c.numerator * 10 + c.denominator);
+
+            const PropertiesForm back = readProperties(doc, lang);
+            EXPECT_EQ(back.title, c.title);
+            EXPECT_EQ(back.subtitle, c.subtitle);
+            EXPECT_EQ(back.author, f.author);
+            EXPECT_EQ(back.key, c.key);
+            EXPECT_EQ(back.numerator, c.numerator);
+            EXPECT_EQ(back.denominator, c.denominator);
+            ASSERT_TRUE(applyProperties(doc, back, kFonts, {}).ok);
+            EXPECT_EQ(titleBlock(doc).size(), c.records);
+        }
+    }
+
+    TEST(Properties, TimeSignaturesOfTheHeader)
+    {
+        struct Case {
+            int jiepai;
+            std::optional<std::pair<int, int>> read;
+        } cases[] = {
+            { 31, std::make_pair(3, 1) }, // 4/4
+            { 0, std::make_pair(0, 0) }, // 1/2
+            { 113, std::make_pair(11, 3) }, // 12/16
+            { 34, std::make_pair(2, 1) }, // 3/4 written as digits
+            { 68, std::make_pair(5, 2) }, // 6/8
+            { 124, std::make_pair(11, 1) }, // 12/4
+            { 35, std::nullopt },
+            { 134, std::nullopt },
+            { -1, std::nullopt },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(readJiepai(c.jiepai), c.read) << c.jiepai;
     }
 
     TEST(Properties, TextsOfTheTitleItems)

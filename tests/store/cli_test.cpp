@@ -145,3 +145,39 @@ TEST_F(Cli, FailedExportKeepsTheOldFile)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readAll(path("out.txt")), QByteArray("previous contents"));
 }
+
+// A zoom is refused with the reason: a picture larger than the limit before anything is allocated
+// (an A4 page at 65 takes gigabytes), a value that is not a positive number at once. Vector
+// formats do not depend on it.
+TEST_F(Cli, ZoomIsBoundedByThePictureSize)
+{
+    write(path("in.txt"), kMinimalA4.toUtf8());
+    struct Case {
+        const char* zoom;
+        const char* out;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "65", "big.png", 1, "limited to 100 million pixels" },
+        { "150", "big.jpg", 1, "this page allows --zoom up to 10.59" },
+        { "100", "big.bmp", 1, "would make a picture of 79380 x 112266 pixels" },
+        { "0", "zero.png", 2, "--zoom needs a number above 0" },
+        { "-2", "neg.png", 2, "--zoom needs a number above 0" },
+        { "inf", "inf.png", 2, "--zoom needs a number above 0" },
+        { "big", "word.png", 2, "--zoom needs a number above 0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        const ProcessRun r = tunola({ QStringLiteral("-o"), path(c.out), QStringLiteral("--zoom"),
+            QString::fromLatin1(c.zoom), path("in.txt") });
+        EXPECT_EQ(r.exitCode, c.code);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+    expectOnly({ QStringLiteral("in.txt") });
+
+    ASSERT_EQ(tunola({ QStringLiteral("-o"), path("far.svg"), QStringLiteral("--zoom"), QStringLiteral("150"),
+                         path("in.txt") })
+                  .exitCode,
+        0);
+}
