@@ -100,7 +100,7 @@ DiaoResult GetDiao(const QString& rawCell, AccidentalTable& accidentals, int key
             lastWasNote = false;
             continue;
         case u':':
-            return { -1, {} };
+            return { -1, {}, {} };
         case u'o':
         case u'l':
         case u'←':
@@ -131,6 +131,7 @@ DiaoResult GetDiao(const QString& rawCell, AccidentalTable& accidentals, int key
                 accidentals[index] = int8_t(pendingValue);
             result.note = index + keyOffset + accidentals[index] - 1;
             notes.push_back(result.note);
+            result.degrees.push_back(c - u'0');
             noteOrRest = true;
             lastWasNote = true;
             pending = false;

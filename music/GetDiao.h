@@ -20,6 +20,9 @@ struct DiaoResult {
     // holds no note, rest or continuation at all.
     int note = -2;
     std::vector<int> chordMembers; // notes of the cell before its main note
+    // Written scale degree 1..7 of each note read, in order: the chord members, then the main note.
+    // Staff export spells pitches from them.
+    std::vector<int> degrees;
 };
 
 // Reads one cell of the time walk: octave marks, accidentals (kept in `accidentals` until the next

@@ -16,6 +16,8 @@ const std::vector<Exporter>& exporters()
         { QStringLiteral("lfx"), QStringLiteral("document"), exportDocument },
         { QStringLiteral("txt"), QStringLiteral("score text"), exportScoreText },
         { QStringLiteral("mid"), QStringLiteral("Standard MIDI File (whole score)"), exportMidi },
+        { QStringLiteral("musicxml"), QStringLiteral("MusicXML 4.0 for staff programs (whole score)"),
+            exportMusicXml },
         { QStringLiteral("png"), QStringLiteral("PNG picture of one page"),
             pagePictureExporter(QStringLiteral(".png")), true },
         { QStringLiteral("jpg"), QStringLiteral("JPEG picture of one page"),

@@ -2,6 +2,7 @@
 
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
+#include "music/MusicXmlWriter.h"
 #include "music/PlayBarMath.h"
 #include "store/Document.h"
 
@@ -17,6 +18,12 @@ StoreResult exportMidi(Document& doc, const ExportOptions&, const QString& path)
         return StoreResult::failure(written.detail.isEmpty() ? written.errorKey : written.detail);
     // Written, but short of the score: the caller says so.
     return { true, written.warning, {} };
+}
+
+StoreResult exportMusicXml(Document& doc, const ExportOptions&, const QString& path)
+{
+    const MusicXmlResult written = exportMusicXmlFile(doc, path);
+    return written.ok ? StoreResult::success() : StoreResult::failure(written.error);
 }
 
 int playDocument(Document& doc, const QString& workFolder, QTextStream& out, QTextStream& err)

@@ -11,10 +11,12 @@ class Document;
 }
 
 // The music side of the command line: "-o OUT.mid" exports the whole score as a Standard MIDI
-// File; "--play" plays it through the software synthesizer with a progress line.
+// File, "-o OUT.musicxml" as MusicXML for staff programs; "--play" plays it through the software synthesizer
+// with a progress line.
 namespace tunola::cli {
 
 StoreResult exportMidi(Document& doc, const ExportOptions& options, const QString& path);
+StoreResult exportMusicXml(Document& doc, const ExportOptions& options, const QString& path);
 
 // Plays the whole score and returns the exit code: 0 when it played to the end, 1 when it could
 // not be played (no audio output, no SoundFont), with one line on `err`. The environment variable

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace tunola;
@@ -94,4 +95,40 @@ TEST(CliMidi, PlaysOrSaysThereIsNoAudioOutput)
         EXPECT_TRUE(r.err.contains(QStringLiteral("tunola: no audio output"))) << r.err.toStdString();
     }
     EXPECT_EQ(runTunola({ QStringLiteral("--play"), dir.filePath(QStringLiteral("missing.lfx")) }).code, 1);
+}
+
+TEST(CliMidi, ExportsMusicXmlForStaffPrograms)
+{
+    QTemporaryDir dir;
+    const QString in = writeScore(dir);
+    ASSERT_FALSE(in.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("song.musicxml"));
+    const Outcome r = runTunola({ QStringLiteral("-o"), out, in });
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QStringList found; // work title, then per part its key, the tempo (first part) and the notes
+    QString step;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("part"))
+            found << QStringLiteral("part:");
+        else if (name == QLatin1String("rest"))
+            found << QStringLiteral("rest");
+        else if (name == QLatin1String("step"))
+            step = xml.readElementText();
+        else if (name == QLatin1String("octave"))
+            found << step + xml.readElementText();
+        else if (name == QLatin1String("work-title") || name == QLatin1String("fifths")
+            || name == QLatin1String("per-minute"))
+            found << xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(found,
+        (QStringList {
+            "Song", "part:", "2", "90", "D4", "E4", "F4", "G4", "A4", "part:", "2", "rest", "D3" }));
 }

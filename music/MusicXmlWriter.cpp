@@ -1,0 +1,601 @@
+#include "music/MusicXmlWriter.h"
+
+#include "music/DocumentMidi.h"
+#include "music/GetDiao.h"
+#include "render/NoteSyntax.h"
+#include "render/TimeWalk.h"
+#include "store/ClsDB.h"
+#include "store/Document.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tunola {
+
+namespace {
+
+    // Tonic letter (C = 0 ... B = 6) and key signature of every key of the list. The sharp keys
+    // with seven sharps and more are written as their flat neighbours, which staff readers prefer;
+    // the numbered notes are relative to the tonic, so only the spelling changes.
+    struct KeySpelling {
+        int letter;
+        int fifths;
+    };
+    constexpr KeySpelling kKeys[17]
+        = { { 0, 0 }, { 0, 7 }, { 1, -5 }, { 1, 2 }, { 2, -3 }, { 2, -3 }, { 2, 4 }, { 3, -1 }, { 3, 6 },
+              { 4, -6 }, { 4, 1 }, { 5, -4 }, { 5, -4 }, { 5, 3 }, { 6, -2 }, { 6, -2 }, { 6, 5 } };
+    constexpr int kLetterPitch[7] = { 0, 2, 4, 5, 7, 9, 11 };
+    constexpr char kLetterName[7] = { 'C', 'D', 'E', 'F', 'G', 'A', 'B' };
+
+    struct Pitch {
+        int midi = 0;
+        int degree = 1;
+    };
+
+    struct Spelled {
+        char step = 'C';
+        int alter = 0;
+        int octave = 4;
+    };
+
+    // The letter follows the written degree in the key; octave and alteration follow the sound.
+    Spelled spell(const Pitch& p, int tonicLetter)
+    {
+        const int letter = (tonicLetter + std::clamp(p.degree, 1, 7) - 1) % 7;
+        int best = 0;
+        int bestDistance = 1000;
+        for (int octave = -1; octave <= 9; ++octave) {
+            const int natural = 12 * (octave + 1) + kLetterPitch[letter];
+            if (std::abs(p.midi - natural) < bestDistance) {
+                bestDistance = std::abs(p.midi - natural);
+                best = octave;
+            }
+        }
+        return { kLetterName[letter], p.midi - (12 * (best + 1) + kLetterPitch[letter]), best };
+    }
+
+    struct Event {
+        int start = 0;
+        int end = 0;
+        std::vector<Pitch> pitches; // empty: a rest
+        bool tieToNext = false; // the next event goes on sounding this one
+        double tupletFactor = 1;
+    };
+
+    struct PartTrack {
+        std::vector<Event> events;
+        QString name;
+    };
+
+    // One voice's cells in slot order, as the MIDI conversion reads them: a whole-bar glyph counts
+    // from its bar's start, cells of one slot are read together.
+    struct SlotCell {
+        int slot = 0;
+        QString text;
+        bool lineEnd = false;
+        double tupletFactor = 1;
+    };
+
+    std::vector<SlotCell> slotCells(const VoiceCells& voice)
+    {
+        std::vector<SlotCell> out;
+        for (const Cell& c : voice.cells) {
+            const bool wholeBar = c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
+            const int slot = wholeBar ? c.groupSlot : c.slot;
+            if (out.empty() || out.back().slot != slot)
+                out.push_back({ slot, QString() });
+            out.back().text += c.text;
+            if (c.kind == CellKind::LineEnd)
+                out.back().lineEnd = true;
+            if (c.kind == CellKind::Note || c.kind == CellKind::Chord)
+                out.back().tupletFactor = c.tupletFactor;
+        }
+        std::stable_sort(
+            out.begin(), out.end(), [](const SlotCell& a, const SlotCell& b) { return a.slot < b.slot; });
+        if (out.empty() || out.back().slot < voice.endSlot)
+            out.push_back({ voice.endSlot, QString(), true });
+        return out;
+    }
+
+    QChar barLineOf(const QString& text)
+    {
+        QChar found;
+        for (QChar c : text) {
+            if (syntax::isBarLine(c))
+                found = c;
+        }
+        return found;
+    }
+
+    // The whole score as events per part and the first part's bar lines, in slots from the start.
+    struct ScoreEvents {
+        std::vector<PartTrack> parts;
+        std::map<int, QChar> bars;
+        int total = 0;
+    };
+
+    ScoreEvents readScore(const ScorePages& pages, int keyOffset)
+    {
+        ScoreEvents score;
+        std::array<AccidentalTable, kMidiVoices> accidentals {};
+        std::array<TieState, kMidiVoices> tie {};
+        int offset = 0;
+        for (int page = 0; pages.count < 0 || page < pages.count; ++page) {
+            const std::vector<Record> records = pages.records ? pages.records(page) : std::vector<Record> {};
+            if (records.empty())
+                break; // as in playing: a page without records ends the score
+            for (AccidentalTable& t : accidentals)
+                t.fill(0);
+            for (const Record& r : records) {
+                if (r.t != LayerNote || !r.note || r.bak == QLatin1String("BC"))
+                    continue;
+                const CellGrid grid = walkNoteText(r.datap);
+                if (!grid.ok && !grid.tooLong)
+                    continue;
+                const int length = grid.lastSlot();
+                if (length <= 0)
+                    continue;
+                const syntax::NoteExp exp = syntax::parseNoteExp(r.exp);
+                const int voices = std::min<int>(int(grid.voices.size()), kMidiVoices);
+                if (int(score.parts.size()) < voices)
+                    score.parts.resize(size_t(voices));
+                for (int v = 0; v < voices; ++v) {
+                    PartTrack& part = score.parts[size_t(v)];
+                    if (part.name.isEmpty())
+                        part.name = exp.title(v);
+                    if (part.events.empty() && offset > 0)
+                        part.events.push_back({ 0, 0, {}, false, 1 });
+                    std::vector<int> sounding;
+                    for (const SlotCell& c : slotCells(grid.voices[size_t(v)])) {
+                        const int at = offset + c.slot;
+                        const QChar bar = barLineOf(c.text);
+                        if (v == 0 && !bar.isNull())
+                            score.bars[at] = bar;
+                        if (c.lineEnd) {
+                            part.events.push_back({ at, 0, {}, false, 1 });
+                            sounding.clear();
+                            continue;
+                        }
+                        DiaoResult d = GetDiao(c.text, accidentals[size_t(v)], keyOffset, tie[size_t(v)]);
+                        const bool held = (tie[v] == TieState::Running || tie[v] == TieState::Ending)
+                            && d.note > 0 && !sounding.empty() && d.note == sounding.back();
+                        if (tie[v] == TieState::Ending)
+                            tie[v] = TieState::None;
+                        else if (tie[v] == TieState::Started)
+                            tie[v] = TieState::Running;
+                        // A cell with neither note nor continuation sounds as silence, as in playing.
+                        if (d.note == 0 || d.note == -2) {
+                            part.events.push_back({ at, 0, {}, false, c.tupletFactor });
+                            sounding.clear();
+                        } else if (d.note > 0) {
+                            std::vector<int> notes = d.chordMembers;
+                            notes.push_back(d.note);
+                            Event e { at, 0, {}, false, c.tupletFactor };
+                            const size_t first
+                                = d.degrees.size() >= notes.size() ? d.degrees.size() - notes.size() : 0;
+                            for (size_t i = 0; i < notes.size(); ++i)
+                                e.pitches.push_back(
+                                    { notes[i], first + i < d.degrees.size() ? d.degrees[first + i] : 1 });
+                            if (held && !part.events.empty())
+                                part.events.back().tieToNext = true;
+                            part.events.push_back(std::move(e));
+                            sounding = notes;
+                        }
+                        // ":" lets the sounding note go on.
+                    }
+                }
+                offset += length;
+            }
+        }
+        score.total = offset;
+        for (PartTrack& part : score.parts) {
+            for (size_t i = 0; i < part.events.size(); ++i)
+                part.events[i].end = i + 1 < part.events.size() ? part.events[i + 1].start : offset;
+            std::erase_if(part.events, [](const Event& e) { return e.end <= e.start; });
+        }
+        return score;
+    }
+
+    // Written values in slots (80 a quarter) with their type and dots, longest first.
+    struct NoteValue {
+        int slots;
+        const char* type;
+        int dots;
+    };
+    constexpr NoteValue kValues[]
+        = { { 560, "whole", 2 }, { 480, "whole", 1 }, { 320, "whole", 0 }, { 280, "half", 2 },
+              { 240, "half", 1 }, { 160, "half", 0 }, { 140, "quarter", 2 }, { 120, "quarter", 1 },
+              { 80, "quarter", 0 }, { 70, "eighth", 2 }, { 60, "eighth", 1 }, { 40, "eighth", 0 },
+              { 30, "16th", 1 }, { 20, "16th", 0 }, { 15, "32nd", 1 }, { 10, "32nd", 0 }, { 5, "64th", 0 } };
+
+    const NoteValue* exactValue(int slots)
+    {
+        for (const NoteValue& v : kValues) {
+            if (v.slots == slots)
+                return &v;
+        }
+        return nullptr;
+    }
+
+    // A piece of an event inside one measure, as written notes: exact values, tied. What is left
+    // below the shortest value (a tuplet's rounding) joins the last note.
+    struct Piece {
+        int slots;
+        const NoteValue* value;
+        int tupletActual = 0; // time modification, 0: none
+        int tupletNormal = 0;
+    };
+
+    std::vector<Piece> pieces(int slots, double tupletFactor)
+    {
+        if (tupletFactor != 1 && tupletFactor > 0) {
+            for (int n = 2; n <= 50; ++n) {
+                const int r = int(std::lround(tupletFactor * n));
+                if (r > 0 && std::abs(double(r) / n - tupletFactor) < 1e-6) {
+                    const NoteValue* nominal = exactValue(int(std::lround(slots / tupletFactor)));
+                    if (!nominal)
+                        nominal = exactValue(int(std::lround(slots / tupletFactor / 5.0)) * 5);
+                    if (nominal)
+                        return { { slots, nominal, n, r } };
+                    break;
+                }
+            }
+        }
+        std::vector<Piece> out;
+        int left = slots;
+        while (left >= 5) {
+            for (const NoteValue& v : kValues) {
+                if (v.slots <= left) {
+                    out.push_back({ v.slots, &v });
+                    left -= v.slots;
+                    break;
+                }
+            }
+        }
+        if (out.empty())
+            out.push_back({ 0, &kValues[std::size(kValues) - 1] });
+        out.back().slots += left;
+        return out;
+    }
+
+    void writeBarline(QXmlStreamWriter& xml, const char* location, const QString& style, const char* repeat)
+    {
+        xml.writeStartElement(QStringLiteral("barline"));
+        xml.writeAttribute(QStringLiteral("location"), QLatin1String(location));
+        xml.writeTextElement(QStringLiteral("bar-style"), style);
+        if (repeat) {
+            xml.writeEmptyElement(QStringLiteral("repeat"));
+            xml.writeAttribute(QStringLiteral("direction"), QLatin1String(repeat));
+        }
+        xml.writeEndElement();
+    }
+
+    bool startsRepeat(QChar c)
+    {
+        return c == u'[' || c == u'?' || c == QChar(syntax::kRepeatStart3)
+            || c == QChar(syntax::kRepeatStart4);
+    }
+
+    // Right-hand bar line of a measure ending at a bar line character; nothing for a plain one.
+    void writeRightBarline(QXmlStreamWriter& xml, QChar c)
+    {
+        if (c == u']' || c == u'?' || c == QChar(syntax::kRepeatEnd3) || c == QChar(syntax::kRepeatEnd4))
+            writeBarline(xml, "right", QStringLiteral("light-heavy"), "backward");
+        else if (c == u'"')
+            writeBarline(xml, "right", QStringLiteral("light-heavy"), nullptr);
+        else if (c == u'{')
+            writeBarline(xml, "right", QStringLiteral("light-light"), nullptr);
+        else if (c == QChar(syntax::kDashedBar))
+            writeBarline(xml, "right", QStringLiteral("dashed"), nullptr);
+        else if (c == QChar(syntax::kInvisibleBar))
+            writeBarline(xml, "right", QStringLiteral("none"), nullptr);
+    }
+
+    void writeNote(QXmlStreamWriter& xml, const Event& e, const Piece& piece, bool tieStop, bool tieStart,
+        int tonicLetter, int& notes)
+    {
+        const size_t count = std::max<size_t>(e.pitches.size(), 1);
+        for (size_t i = 0; i < count; ++i) {
+            ++notes;
+            xml.writeStartElement(QStringLiteral("note"));
+            if (i > 0)
+                xml.writeEmptyElement(QStringLiteral("chord"));
+            if (e.pitches.empty()) {
+                xml.writeEmptyElement(QStringLiteral("rest"));
+            } else {
+                const Spelled s = spell(e.pitches[i], tonicLetter);
+                xml.writeStartElement(QStringLiteral("pitch"));
+                xml.writeTextElement(QStringLiteral("step"), QString(QLatin1Char(s.step)));
+                if (s.alter != 0)
+                    xml.writeTextElement(QStringLiteral("alter"), QString::number(s.alter));
+                xml.writeTextElement(QStringLiteral("octave"), QString::number(s.octave));
+                xml.writeEndElement();
+            }
+            xml.writeTextElement(QStringLiteral("duration"), QString::number(piece.slots));
+            const bool tied = !e.pitches.empty() && (tieStop || tieStart);
+            if (tied && tieStop)
+                xml.writeEmptyElement(QStringLiteral("tie")),
+                    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+            if (tied && tieStart)
+                xml.writeEmptyElement(QStringLiteral("tie")),
+                    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+            xml.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
+            xml.writeTextElement(QStringLiteral("type"), QLatin1String(piece.value->type));
+            for (int d = 0; d < piece.value->dots; ++d)
+                xml.writeEmptyElement(QStringLiteral("dot"));
+            if (piece.tupletActual > 0) {
+                xml.writeStartElement(QStringLiteral("time-modification"));
+                xml.writeTextElement(QStringLiteral("actual-notes"), QString::number(piece.tupletActual));
+                xml.writeTextElement(QStringLiteral("normal-notes"), QString::number(piece.tupletNormal));
+                xml.writeEndElement();
+            }
+            if (tied) {
+                xml.writeStartElement(QStringLiteral("notations"));
+                if (tieStop)
+                    xml.writeEmptyElement(QStringLiteral("tied")),
+                        xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+                if (tieStart)
+                    xml.writeEmptyElement(QStringLiteral("tied")),
+                        xml.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+    }
+
+    void writeCreator(QXmlStreamWriter& xml, const QString& type, const QString& text)
+    {
+        xml.writeStartElement(QStringLiteral("creator"));
+        xml.writeAttribute(QStringLiteral("type"), type);
+        xml.writeCharacters(text);
+        xml.writeEndElement();
+    }
+
+    // Author lines: the lyricist and composer lines by their words, anything else as rights.
+    void writeCreators(QXmlStreamWriter& xml, const QString& authors)
+    {
+        QStringList rights;
+        for (const QString& raw :
+            authors.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty())
+                continue;
+            const QString lower = line.toLower();
+            if (line.contains(u'词') || line.contains(u'詞') || lower.startsWith(QLatin1String("words"))
+                || lower.startsWith(QLatin1String("lyrics")))
+                writeCreator(xml, QStringLiteral("lyricist"), line);
+            else if (line.contains(u'曲') || lower.startsWith(QLatin1String("music"))
+                || lower.startsWith(QLatin1String("composer")))
+                writeCreator(xml, QStringLiteral("composer"), line);
+            else
+                rights << line;
+        }
+        if (!rights.isEmpty())
+            xml.writeTextElement(QStringLiteral("rights"), rights.join(QLatin1Char('\n')));
+    }
+
+} // namespace
+
+MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const MusicXmlHeader& header)
+{
+    MusicXmlResult result;
+    const int diao = (header.diao >= 0 && header.diao < 17) ? header.diao : 0;
+    const PlayKey key = loadPlayKey(diao, header.tempo, QStringLiteral("j"));
+    ScoreEvents score = readScore(pages, key.keyOffset);
+
+    // Measures follow the first part's bar lines; a score without any is cut by its time signature.
+    std::vector<int> bounds { 0 };
+    for (const auto& [at, c] : score.bars) {
+        if (at > bounds.back() && at < score.total)
+            bounds.push_back(at);
+    }
+    if (score.total > bounds.back())
+        bounds.push_back(score.total);
+
+    // A header time that cannot be read (older files hold other codes) is taken from the bars
+    // themselves: the most common bar length, in quarters, or in eighths when it needs them.
+    int beats = 4;
+    int beatType = 4;
+    const bool timeKnown = header.jiepai >= 0 && header.jiepai / 10 < 12 && header.jiepai % 10 < 4;
+    if (timeKnown) {
+        beats = header.jiepai / 10 + 1;
+        beatType = 2 << (header.jiepai % 10);
+    } else if (bounds.size() > 2) {
+        std::map<int, int> lengths;
+        for (size_t m = 0; m + 1 < bounds.size(); ++m)
+            ++lengths[bounds[m + 1] - bounds[m]];
+        const int common = std::max_element(lengths.begin(), lengths.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+        if (common % kSlotsPerQuarter == 0 && common / kSlotsPerQuarter <= 12)
+            beats = common / kSlotsPerQuarter;
+        else if (common % (kSlotsPerQuarter / 2) == 0 && common / (kSlotsPerQuarter / 2) <= 12)
+            beats = common / (kSlotsPerQuarter / 2), beatType = 8;
+    }
+    const int measureSlots = beats * kSlotsPerQuarter * 4 / beatType;
+    if (score.bars.empty()) {
+        bounds = { 0 };
+        for (int at = measureSlots; at < score.total; at += measureSlots)
+            bounds.push_back(at);
+        if (score.total > 0)
+            bounds.push_back(score.total);
+    }
+    const size_t measures = bounds.size() - 1;
+    const bool pickup = measures > 1 && bounds[1] < measureSlots;
+
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument(QStringLiteral("1.0"), false);
+    xml.writeDTD(
+        QStringLiteral("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+                       "\"http://www.musicxml.org/dtds/partwise.dtd\">"));
+    xml.writeStartElement(QStringLiteral("score-partwise"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("4.0"));
+    if (!header.title.isEmpty()) {
+        xml.writeStartElement(QStringLiteral("work"));
+        xml.writeTextElement(QStringLiteral("work-title"), header.title);
+        xml.writeEndElement();
+    }
+    if (!header.subtitle.isEmpty())
+        xml.writeTextElement(QStringLiteral("movement-title"), header.subtitle);
+    xml.writeStartElement(QStringLiteral("identification"));
+    writeCreators(xml, header.authors);
+    xml.writeStartElement(QStringLiteral("encoding"));
+    xml.writeTextElement(QStringLiteral("software"), QStringLiteral("Tunola"));
+    xml.writeTextElement(QStringLiteral("encoding-date"), QDate::currentDate().toString(Qt::ISODate));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    const auto credit = [&](const QString& type, const QString& words) {
+        if (words.isEmpty())
+            return;
+        xml.writeStartElement(QStringLiteral("credit"));
+        xml.writeAttribute(QStringLiteral("page"), QStringLiteral("1"));
+        xml.writeTextElement(QStringLiteral("credit-type"), type);
+        xml.writeTextElement(QStringLiteral("credit-words"), words);
+        xml.writeEndElement();
+    };
+    credit(QStringLiteral("title"), header.title);
+    credit(QStringLiteral("subtitle"), header.subtitle);
+
+    xml.writeStartElement(QStringLiteral("part-list"));
+    for (size_t p = 0; p < score.parts.size(); ++p) {
+        xml.writeStartElement(QStringLiteral("score-part"));
+        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P%1").arg(p + 1));
+        xml.writeTextElement(QStringLiteral("part-name"), score.parts[p].name);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+
+    const int tonicLetter = kKeys[diao].letter;
+    for (size_t p = 0; p < score.parts.size(); ++p) {
+        const PartTrack& part = score.parts[p];
+        // Low voices read better in the bass clef.
+        long long pitchSum = 0;
+        long long pitchCount = 0;
+        for (const Event& e : part.events) {
+            for (const Pitch& pitch : e.pitches)
+                pitchSum += pitch.midi, ++pitchCount;
+        }
+        const bool bass = pitchCount > 0 && pitchSum < 55 * pitchCount;
+
+        xml.writeStartElement(QStringLiteral("part"));
+        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P%1").arg(p + 1));
+        size_t next = 0;
+        for (size_t m = 0; m < measures; ++m) {
+            const int from = bounds[m];
+            const int to = bounds[m + 1];
+            xml.writeStartElement(QStringLiteral("measure"));
+            xml.writeAttribute(QStringLiteral("number"), QString::number(pickup ? m : m + 1));
+            if (pickup && m == 0)
+                xml.writeAttribute(QStringLiteral("implicit"), QStringLiteral("yes"));
+            if (m == 0) {
+                xml.writeStartElement(QStringLiteral("attributes"));
+                xml.writeTextElement(QStringLiteral("divisions"), QString::number(kSlotsPerQuarter));
+                xml.writeStartElement(QStringLiteral("key"));
+                xml.writeTextElement(QStringLiteral("fifths"), QString::number(kKeys[diao].fifths));
+                xml.writeEndElement();
+                xml.writeStartElement(QStringLiteral("time"));
+                xml.writeTextElement(QStringLiteral("beats"), QString::number(beats));
+                xml.writeTextElement(QStringLiteral("beat-type"), QString::number(beatType));
+                xml.writeEndElement();
+                xml.writeStartElement(QStringLiteral("clef"));
+                xml.writeTextElement(
+                    QStringLiteral("sign"), bass ? QStringLiteral("F") : QStringLiteral("G"));
+                xml.writeTextElement(
+                    QStringLiteral("line"), bass ? QStringLiteral("4") : QStringLiteral("2"));
+                xml.writeEndElement();
+                xml.writeEndElement();
+                if (p == 0) {
+                    xml.writeStartElement(QStringLiteral("direction"));
+                    xml.writeAttribute(QStringLiteral("placement"), QStringLiteral("above"));
+                    xml.writeStartElement(QStringLiteral("direction-type"));
+                    xml.writeStartElement(QStringLiteral("metronome"));
+                    xml.writeTextElement(QStringLiteral("beat-unit"), QStringLiteral("quarter"));
+                    xml.writeTextElement(QStringLiteral("per-minute"), QString::number(key.tempo));
+                    xml.writeEndElement();
+                    xml.writeEndElement();
+                    xml.writeEmptyElement(QStringLiteral("sound"));
+                    xml.writeAttribute(QStringLiteral("tempo"), QString::number(key.tempo));
+                    xml.writeEndElement();
+                }
+            }
+            const auto bar = score.bars.find(from);
+            if (bar != score.bars.end() && startsRepeat(bar->second))
+                writeBarline(xml, "left", QStringLiteral("heavy-light"), "forward");
+
+            while (next < part.events.size() && part.events[next].end <= from)
+                ++next;
+            int at = from;
+            for (size_t i = next; i < part.events.size() && part.events[i].start < to; ++i) {
+                const Event& e = part.events[i];
+                const int start = std::max(e.start, from);
+                const int end = std::min(e.end, to);
+                if (start > at) // a part that starts late
+                    for (const Piece& piece : pieces(start - at, 1))
+                        writeNote(xml, Event {}, piece, false, false, tonicLetter, result.notes);
+                const std::vector<Piece> written = pieces(end - start, e.tupletFactor);
+                const bool heldIn
+                    = start > e.start || (i > 0 && part.events[i - 1].tieToNext && e.start == start);
+                const bool heldOut = end < e.end || e.tieToNext;
+                for (size_t k = 0; k < written.size(); ++k)
+                    writeNote(xml, e, written[k], k > 0 || heldIn, k + 1 < written.size() || heldOut,
+                        tonicLetter, result.notes);
+                at = end;
+            }
+            if (at < to)
+                for (const Piece& piece : pieces(to - at, 1))
+                    writeNote(xml, Event {}, piece, false, false, tonicLetter, result.notes);
+            const auto closing = score.bars.find(to);
+            if (closing != score.bars.end())
+                writeRightBarline(xml, closing->second);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+
+    result.parts = int(score.parts.size());
+    result.measures = int(measures);
+    result.ok = !xml.hasError();
+    if (!result.ok)
+        result.error = QStringLiteral("cannot write the MusicXML text");
+    return result;
+}
+
+MusicXmlHeader loadMusicXmlHeader(Document& doc)
+{
+    MusicXmlHeader header;
+    clsDB& db = doc.memdata();
+    header.tempo = loadPlayKey(db).tempo;
+    if (!db.select(Selection::header()) || db.isEOF())
+        return header;
+    const QStringList lines = db.fieldText(QStringLiteral("name")).split(QStringLiteral("\r\n"));
+    header.title = lines.value(0).trimmed();
+    header.subtitle = lines.value(1).trimmed();
+    header.authors = db.fieldText(QStringLiteral("copyright"));
+    header.diao = db.fieldInt(QStringLiteral("diao"));
+    header.jiepai = db.fieldInt(QStringLiteral("jiepai"));
+    return header;
+}
+
+MusicXmlResult exportMusicXmlFile(Document& doc, const QString& path)
+{
+    const MusicXmlHeader header = loadMusicXmlHeader(doc);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return { false, QStringLiteral("cannot write ") + path };
+    MusicXmlResult result = writeMusicXml(file, documentPages(doc), header);
+    if (result.ok && !file.commit())
+        result = { false, QStringLiteral("cannot write ") + path };
+    return result;
+}
+
+} // namespace tunola
