@@ -193,8 +193,9 @@ namespace {
 
     // --print: the score goes to a printer. The scratch copy of the document and the printer's spool
     // file live in a private folder of their own inside the user's work folder.
-    int printFile(const QString& in, const PrintRequest& request, QTextStream& err)
+    int printFile(const Options& o, QTextStream& err)
     {
+        const QString& in = o.in;
         const auto fail = [&err](const QString& why) {
             err << "tunola: " << why << "\n";
             err.flush();
@@ -211,14 +212,19 @@ namespace {
             return fail(QStringLiteral("the empty document %1 is missing").arg(paths.emptyDocument()));
         Document doc(scratch.path(), 0, paths.emptyDocument());
         QString error;
-        if (!load(doc, in, error))
+        if (!load(doc, o, error))
             return fail(error);
-        return printDocument(doc, request, QFileInfo(in).completeBaseName(), scratch.path(), err);
+        return printDocument(doc, o.printing, QFileInfo(in).completeBaseName(), scratch.path(), err);
     }
 
 } // namespace
 
-bool loadInput(Document& doc, const QString& in, QString& error) { return load(doc, in, error); }
+bool loadInput(Document& doc, const QString& in, QString& error)
+{
+    Options o;
+    o.in = in;
+    return load(doc, o, error);
+}
 
 bool wantsCommandLine(const QStringList& args)
 {
@@ -299,7 +305,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     if (o.print)
-        return printFile(o.in, o.printing, err);
+        return printFile(o, err);
     if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
         err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
         err.flush();
