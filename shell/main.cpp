@@ -59,6 +59,7 @@ int runEditor(int argc, char* argv[], const QStringList& rest)
     QFile chosen(userLanguage);
     if (chosen.open(QIODevice::ReadOnly)) {
         lang.loadFromText(tunola::decodeLanguageFile(chosen.readAll()));
+        tunola::fillFromInstalledLanguage(lang, programFolder);
     } else if (!lang.LoadLanguage(programFolder)) {
         if (tunola::ChooseLanguage(nullptr, lang, programFolder))
             lang.LoadLanguage(programFolder);

@@ -135,6 +135,24 @@ void Language::clear()
         table = QStringLiteral("#");
 }
 
+void Language::fillMissing(const Language& other)
+{
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+        const QString& theirs = other.m_tables[i];
+        QString& ours = m_tables[i];
+        qsizetype pos = 1;
+        for (qsizetype end = theirs.indexOf(u'#', pos); end > pos; end = theirs.indexOf(u'#', pos)) {
+            const QStringView item = QStringView(theirs).mid(pos, end - pos);
+            const qsizetype equals = item.indexOf(u'=');
+            if (equals > 0 && !ours.contains(u'#' + item.left(equals).toString() + u'=')) {
+                ours += item;
+                ours += u'#';
+            }
+            pos = end + 1;
+        }
+    }
+}
+
 bool Language::isEmpty() const
 {
     for (const QString& table : m_tables) {
@@ -256,6 +274,24 @@ bool chooseLanguageFolder(const QString& programFolder, const QString& name)
         return true;
     }
     return false;
+}
+
+void fillFromInstalledLanguage(Language& chosen, const QString& programFolder)
+{
+    const QString name = chosen.GetLangText(u"SysLang");
+    Language installed;
+    for (const InstalledLanguage& l : installedLanguages(programFolder)) {
+        QFile f(l.file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        installed.loadFromText(decodeLanguageFile(f.readAll()));
+        if (installed.GetLangText(u"SysLang") == name)
+            break;
+        installed.clear();
+    }
+    if (installed.isEmpty())
+        installed.LoadLanguage(programFolder);
+    chosen.fillMissing(installed);
 }
 
 } // namespace tunola

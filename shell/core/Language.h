@@ -53,6 +53,11 @@ public:
     void clear();
     bool isEmpty() const;
 
+    // Adds the items of `other` whose keys this language lacks. A language the user chose is a copy
+    // taken at that time; after an update it lacks the keys added since, which would show as bare
+    // key names.
+    void fillMissing(const Language& other);
+
     // The text of a key; an empty key gives an empty text, a key that is not in its table gives the key.
     QString GetLangText(QAnyStringView key) const;
 
@@ -106,6 +111,10 @@ struct InstalledLanguage {
 
 // The installed languages, sorted by name.
 QList<InstalledLanguage> installedLanguages(const QString& programFolder);
+
+// Fills what a chosen copy of a language lacks from the installed file of the same language
+// ("SysLang"), else from the program folder's default language file.
+void fillFromInstalledLanguage(Language& chosen, const QString& programFolder);
 
 // Makes the language `name` the active one by copying its language file over `language.ini` in the
 // program folder. Only the name of an installed language is accepted (no path is built from anything

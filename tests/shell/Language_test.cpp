@@ -294,3 +294,31 @@ TEST(LanguageFonts, InterfaceFontsFallBackOneByOne)
     EXPECT_EQ(none.system, u"F");
     EXPECT_EQ(startupFallbackFont(QStringLiteral("|")), languageChangeFallbackFont());
 }
+
+// A copy of a language chosen under an older version lacks the keys added since: they come from the
+// installed file of the same language, else from the default one; what the copy has stays.
+TEST_F(InstalledLanguages, ChosenCopyGetsTheKeysAddedSince)
+{
+    writeFile(program + "/lang/" + QStringLiteral("简体中文") + "/language.ini",
+        QStringLiteral("SysLang=Chinese(GB)\r\nMsg_Old=新旧\r\nMsg_New=新\r\nTip_New=提示\r\n").toUtf8());
+    writeFile(languageFilePath(program), "SysLang=English\r\nMsg_Other=default\r\n");
+    struct Case {
+        const char* copy;
+        const char* key;
+        QString text;
+    };
+    const Case cases[] = {
+        { "SysLang=Chinese(GB)\r\nMsg_Old=kept\r\n", "Msg_Old", QStringLiteral("kept") },
+        { "SysLang=Chinese(GB)\r\nMsg_Old=kept\r\n", "Msg_New", QStringLiteral("新") },
+        { "SysLang=Chinese(GB)\r\nMsg_Old=kept\r\n", "Tip_New", QStringLiteral("提示") },
+        { "SysLang=Chinese(GB)\r\nMsg_Old=kept\r\n", "Msg_Other", QStringLiteral("Msg_Other") },
+        { "SysLang=Gone\r\n", "Msg_Other", QStringLiteral("default") },
+        { "SysLang=Gone\r\n", "Msg_New", QStringLiteral("Msg_New") },
+    };
+    for (const Case& c : cases) {
+        Language lang;
+        lang.loadFromText(QString::fromUtf8(c.copy));
+        fillFromInstalledLanguage(lang, program);
+        EXPECT_EQ(lang.GetLangText(QString::fromUtf8(c.key)), c.text) << c.copy << c.key;
+    }
+}
