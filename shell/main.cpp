@@ -60,9 +60,11 @@ int runEditor(int argc, char* argv[], const QStringList& rest)
     if (chosen.open(QIODevice::ReadOnly)) {
         lang.loadFromText(tunola::decodeLanguageFile(chosen.readAll()));
         tunola::fillFromInstalledLanguage(lang, programFolder);
-    } else if (!lang.LoadLanguage(programFolder)) {
-        if (tunola::ChooseLanguage(nullptr, lang, programFolder))
-            lang.LoadLanguage(programFolder);
+    } else if (lang.LoadLanguage(programFolder)) {
+        // The program folder's copy is as old as the last choice made there.
+        tunola::fillFromInstalledLanguage(lang, programFolder);
+    } else if (tunola::ChooseLanguage(nullptr, lang, programFolder)) {
+        lang.LoadLanguage(programFolder);
     }
     tunola::registerProgramFonts(QDir(programFolder).filePath(QStringLiteral("Fonts")));
 
