@@ -1,7 +1,7 @@
 #pragma once
 
 // The benchmarks' long score: an 800-bar song with one syllable under every note, 48 bars a page
-// (17 pages), as a score text.
+// (17 pages), as a score text; longer or shorter ones of the same kind for the scaling benchmarks.
 
 #include <QString>
 
@@ -24,8 +24,8 @@ inline QString record(double x, double y, double w, double h, int t, int p, cons
         + piece("ANGLE", QStringLiteral("0")) + piece("ONLYID", QStringLiteral("0")) + piece("DATAP", datap);
 }
 
-// 200 lines of four 4/4 bars, twelve lines a page, a lyric line under each.
-inline QString song800()
+// `lines` lines of four 4/4 bars, twelve lines a page, a lyric line under each.
+inline QString song(int lines)
 {
     QString sign;
     for (int i = 0; i < 42; ++i)
@@ -38,7 +38,7 @@ inline QString song800()
     const QString bars[] = { QStringLiteral("1 2 3 4"), QStringLiteral("5 z6z5 3 2"),
         QStringLiteral("1 *6 z*5z*6 1"), QStringLiteral("2 3 5 6") };
     const QString words = QStringLiteral("春风吹过山岗花开满坡燕子归来柳枝轻摆");
-    for (int line = 0; line < 200; ++line) {
+    for (int line = 0; line < lines; ++line) {
         const int page = line / 12;
         const double y = 900 + (line % 12) * 1280;
         QString notes, lyric;
@@ -54,5 +54,7 @@ inline QString song800()
     }
     return text;
 }
+
+inline QString song800() { return song(200); }
 
 } // namespace tunola::bench
