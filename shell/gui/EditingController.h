@@ -83,11 +83,13 @@ public:
 
     QColor paper() const { return m_paper; }
 
+    // Shows a command's answer: its message, the modified mark, the redraw, editor and panel.
+    void apply(const EditResult& r);
+
 Q_SIGNALS:
     void layerChosen(int layer); // a click picked a record of another layer
 
 private:
-    void apply(const EditResult& r);
     void showEditor();
     void placeEditor();
     void readBox();

@@ -22,6 +22,7 @@
 #include "shell/gui/LanguageForm.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
+#include "shell/gui/LayoutCommands.h"
 #include "shell/gui/PrintCommands.h"
 #include "shell/gui/QtDocumentUi.h"
 #include "shell/gui/ScorePreview.h"
@@ -264,6 +265,18 @@ void MainWindow::buildMenus()
     edit->addAction(makeAction(QStringLiteral("FontColor..."), [this] { m_editing->chooseFontColour(); }));
     edit->addAction(makeAction(QStringLiteral("BackColor..."), [this] { m_editing->chooseBackColour(); }));
     m_editing->setActions(aUndo, aRedo, aEditRecord, aDelete, aClear);
+    auto* layout = new LayoutCommands(
+        LayoutCommandParts { this, m_set.get(), m_view, m_editing, m_ui, m_paths.programFolder, m_fonts.system,
+            [this](const QString& key, std::function<void()> run, const QKeySequence& keys) {
+                return makeAction(key, std::move(run), keys);
+            },
+            [this] {
+                m_set->UpdatePageLst(0);
+                refreshPages();
+            } },
+        this);
+    layout->setObjectName(QStringLiteral("LayoutCommands"));
+    layout->addEditItems(edit);
 
     // View
     QMenu* view = menu("View(&V)");
@@ -317,9 +330,9 @@ void MainWindow::buildMenus()
     insert->addAction(makeAction(QStringLiteral("Tip_AddPage2"), [this] { addPage(false); }));
     insert->addAction(makeAction(QStringLiteral("Tip_DelPage"), [this] { deletePage(); }));
     insert->addSeparator();
-    for (const char* key :
-        { "InsertPageNumber...", "InsertKeySign", "LoadImgFile...", "InsertMET", "SplSymbol(&U)" })
-        insert->addAction(makeAction(QString::fromLatin1(key)));
+    layout->addInsertItems(insert);
+    insert->addSeparator();
+    insert->addAction(makeAction(QStringLiteral("SplSymbol(&U)")));
 
     // Option
     QMenu* option = menu("Option(&O)");
@@ -353,6 +366,7 @@ void MainWindow::buildMenus()
         makeAction(QStringLiteral("IMSwitch"), [this] { setKeyStyle(KeyStyle((int(m_keyStyle) + 1) % 3)); }));
     option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
     option->addAction(makeAction(QStringLiteral("NoteSetup")));
+    layout->addOptionItems(option);
 
     // Play
     QMenu* play = menu("Play(&P)");
@@ -381,6 +395,7 @@ void MainWindow::buildMenus()
     bar->addSeparator();
     bar->addActions({ zin, zout, zauto });
     bar->addSeparator();
+    layout->addToolBarItems(bar);
     bar->addAction(aPlay);
     // The buttons show what they do, from the tooltip texts, with their shortcut.
     const auto tip
