@@ -14,4 +14,10 @@ class Document;
 EditResult PitchUp(Document& doc, EditContext& ctx, int semitones, EntryState& entry);
 EditResult PitchDown(Document& doc, EditContext& ctx, int semitones, EntryState& entry);
 
+// Every note record of the document, on every page, rewritten `semitones` higher (lower when
+// negative) after one undo snapshot; records that would leave the range keep their text and
+// "Err_NoteOutOfRange" says so. The drawings of every changed line and of the lyrics under it go,
+// so that each page is laid out again when it is next shown.
+EditResult transposeDocument(Document& doc, EditContext& ctx, int semitones, EntryState& entry);
+
 } // namespace tunola

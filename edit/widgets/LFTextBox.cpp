@@ -188,7 +188,16 @@ void LFTextBox::setBackColor(uint32_t bgr)
 bool LFTextBox::freeEdit() const { return freeEdit_; }
 void LFTextBox::setFreeEdit(bool on) { freeEdit_ = on; }
 int LFTextBox::imeMode() const { return imeMode_; }
-void LFTextBox::setImeMode(int mode) { imeMode_ = mode; }
+void LFTextBox::setImeMode(int mode)
+{
+    imeMode_ = mode;
+    const bool on = mode != kImeOff && mode != kImeDisable;
+    if (testAttribute(Qt::WA_InputMethodEnabled) == on)
+        return;
+    setAttribute(Qt::WA_InputMethodEnabled, on);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
 
 void LFTextBox::setInterfaceFont(const QString& family)
 {

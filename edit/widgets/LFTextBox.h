@@ -54,6 +54,10 @@ public:
     void setBackColor(uint32_t bgr);
     bool freeEdit() const;
     void setFreeEdit(bool);
+    // The input method: kImeOff (and kImeDisable) switch it off for the box, so that keys arrive as
+    // keys (note entry); any other mode leaves it on.
+    static constexpr int kImeOff = 2;
+    static constexpr int kImeDisable = 3;
     int imeMode() const;
     void setImeMode(int);
     // The font of the tuplet placeholder and of the caption texts drawn in the box.

@@ -61,6 +61,9 @@ public:
     // A press on the page picture (surface pixels).
     void pagePressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods);
 
+    // Shows the answer of a command run elsewhere (note entry, transposition): messages, redraw.
+    void applyResult(const EditResult& r) { apply(r); }
+
     // For the document commands: finish a pending edit (asks), write it back, forget it.
     bool finishEdit();
     void commitEditedRecord();

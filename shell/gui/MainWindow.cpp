@@ -1,9 +1,10 @@
 #include "shell/gui/MainWindow.h"
 
-#include "edit/widgets/PropertyPanelWidget.h"
+#include "edit/widgets/CaretSignLabel.h"
 #include "edit/widgets/FrmQKey.h"
 #include "edit/widgets/NoteEntryPanel.h"
 #include "edit/widgets/PitchPanel.h"
+#include "edit/widgets/PropertyPanelWidget.h"
 #include "music/DocumentMidi.h"
 #include "music/FluidSequencer.h"
 #include "music/LayoutSlotPositions.h"
@@ -20,6 +21,7 @@
 #include "shell/gui/FrmShowMsg.h"
 #include "shell/gui/FrmYueQi.h"
 #include "shell/gui/LanguageForm.h"
+#include "shell/gui/NoteEntryController.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
 #include "shell/gui/LayoutCommands.h"
@@ -158,6 +160,10 @@ MainWindow::~MainWindow()
         m_midiIn->close();
     // Hooks point into this window's widgets: no document command may call them any more.
     m_set->hooks = {};
+    // The editing side watches the editor's focus, which the closing window still moves about after
+    // the documents are gone: it goes first.
+    delete m_noteEntry;
+    delete m_editing;
 }
 
 QAction* MainWindow::makeAction(const QString& key, std::function<void()> run, const QKeySequence& keys)
@@ -277,6 +283,15 @@ void MainWindow::buildMenus()
         this);
     layout->setObjectName(QStringLiteral("LayoutCommands"));
     layout->addEditItems(edit);
+    edit->addSeparator();
+    QMenu* transposeMenu = edit->addMenu(QString());
+    transposeMenu->setProperty(captionKeyProperty, QStringLiteral("PitchChgWin"));
+    m_menus << transposeMenu;
+    transposeMenu->addAction(
+        makeAction(QStringLiteral("Transpose..."), [this] { m_noteEntry->transposeDialog(); }));
+    transposeMenu->addAction(makeAction(QStringLiteral("PitchUp12"), [this] { m_noteEntry->transpose(12); }));
+    transposeMenu->addAction(
+        makeAction(QStringLiteral("PitchDown12"), [this] { m_noteEntry->transpose(-12); }));
 
     // View
     QMenu* view = menu("View(&V)");
@@ -428,6 +443,9 @@ void MainWindow::buildPanels()
     column->addWidget(m_view, 1);
     m_editing
         = new EditingController(*m_set, *m_view, *m_ui, m_lang, m_paths.workFolder, m_fonts.system, this);
+    m_noteEntry = new NoteEntryController(*m_editing, *m_set, *m_ui, m_lang, m_entry, m_shortcuts, this);
+    connect(m_noteEntry, &NoteEntryController::stateChanged, this, &MainWindow::updateStatus);
+    connect(this, &MainWindow::noteEntered, m_noteEntry, &NoteEntryController::noteEntered);
 
     // Left: the pages and the layers.
     auto* left = new QWidget;
@@ -505,6 +523,7 @@ void MainWindow::buildPanels()
     entryColumn->addWidget(m_notePanel);
     m_pitchPanel = new PitchPanel(translate);
     entryColumn->addWidget(m_pitchPanel);
+    entryColumn->addWidget(m_noteEntry->caretLabel());
     entryColumn->addStretch(1);
     entry->setWidget(entryBody);
     addDockWidget(Qt::RightDockWidgetArea, entry);
@@ -517,6 +536,7 @@ void MainWindow::buildPanels()
         dialog.exec();
         m_keysCfg = m_shortcuts.save();
     });
+    connect(m_pitchPanel, &PitchPanel::transpose, m_noteEntry, &NoteEntryController::transpose);
     connect(m_pitchPanel, &PitchPanel::invalidAmount, this,
         [this] { m_ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_InputInvalid")); });
     resizeDocks({ props, tools }, { 220, 220 }, Qt::Horizontal);
@@ -1180,18 +1200,13 @@ QString MainWindow::entryStatusText() const
 void MainWindow::setKeyStyle(KeyStyle style)
 {
     m_keyStyle = style;
+    m_noteEntry->setKeyStyle(style);
     if (m_keyStyleBox)
         m_keyStyleBox->setCurrentIndex(int(style));
     updateStatus();
 }
 
-void MainWindow::notePaletteButton(int button, bool shift)
-{
-    // No inline editor is open in this window yet: only the buttons of the entry state act.
-    const NoteEntryAction a = pressNoteButton(button, shift, false, m_entry);
-    if (a.stateChanged)
-        updateStatus();
-}
+void MainWindow::notePaletteButton(int button, bool shift) { m_noteEntry->paletteButton(button, shift); }
 
 void MainWindow::refreshMidiKeyboardItem()
 {

@@ -27,6 +27,7 @@ class QMenu;
 namespace tunola {
 
 class EditingController;
+class NoteEntryController;
 class NoteEntryPanel;
 class PageViewer;
 class PitchPanel;
@@ -100,6 +101,8 @@ public:
     PageViewer* pageView() const { return m_view; }
     // The editing side: contexts of the open documents, inline editor, property panel.
     EditingController* editing() const { return m_editing; }
+    // Note entry in the inline editor and transposition.
+    NoteEntryController* noteEntry() const { return m_noteEntry; }
     TabStrip* tabStrip() const { return m_tabs; }
     QListWidget* pageList() const { return m_pageList; }
     QListWidget* layerList() const { return m_layerList; }
@@ -166,6 +169,7 @@ private:
 
     PageViewer* m_view = nullptr;
     EditingController* m_editing = nullptr;
+    NoteEntryController* m_noteEntry = nullptr;
     TabStrip* m_tabs = nullptr;
     QListWidget* m_pageList = nullptr;
     QListWidget* m_layerList = nullptr;
