@@ -82,7 +82,7 @@ void BM_NoteKeyRepaint(benchmark::State& state)
         key(box, Qt::Key_4, sharp ? Qt::ControlModifier : Qt::NoModifier, QStringLiteral("4"));
         box.repaint();
         state.PauseTiming();
-        key(box, Qt::Key_Backspace, Qt::NoModifier, QString());
+        box.undoText(); // a sharp is two units: the box's own undo takes the note back whole
         box.repaint();
         state.ResumeTiming();
     }
