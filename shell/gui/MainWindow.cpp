@@ -2,6 +2,7 @@
 
 #include "edit/widgets/CaretSignLabel.h"
 #include "edit/widgets/FrmQKey.h"
+#include "edit/widgets/LFTextBox.h"
 #include "edit/widgets/NoteEntryPanel.h"
 #include "edit/widgets/PitchPanel.h"
 #include "edit/widgets/PropertyPanelWidget.h"
@@ -287,8 +288,10 @@ void MainWindow::buildMenus()
     QMenu* transposeMenu = edit->addMenu(QString());
     transposeMenu->setProperty(captionKeyProperty, QStringLiteral("PitchChgWin"));
     m_menus << transposeMenu;
-    transposeMenu->addAction(
-        makeAction(QStringLiteral("Transpose..."), [this] { m_noteEntry->transposeDialog(); }));
+    transposeMenu->addAction(makeAction(QStringLiteral("Transpose..."), [this] {
+        m_noteEntry->transposeDialog();
+        focusPage();
+    }));
     transposeMenu->addAction(makeAction(QStringLiteral("PitchUp12"), [this] { m_noteEntry->transpose(12); }));
     transposeMenu->addAction(
         makeAction(QStringLiteral("PitchDown12"), [this] { m_noteEntry->transpose(-12); }));
@@ -536,7 +539,13 @@ void MainWindow::buildPanels()
         dialog.exec();
         m_keysCfg = m_shortcuts.save();
     });
-    connect(m_pitchPanel, &PitchPanel::transpose, m_noteEntry, &NoteEntryController::transpose);
+    connect(m_pitchPanel, &PitchPanel::transpose, this, [this](int semitones) {
+        m_noteEntry->transpose(semitones);
+        // The keyboard goes back to the page (the editor takes it itself), so that Ctrl+Z undoes
+        // the transposition rather than the typing in the amount box.
+        if (!m_editing->textBox()->isVisible())
+            focusPage();
+    });
     connect(m_pitchPanel, &PitchPanel::invalidAmount, this,
         [this] { m_ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_InputInvalid")); });
     resizeDocks({ props, tools }, { 220, 220 }, Qt::Horizontal);

@@ -121,8 +121,10 @@ void NoteEntryController::transpose(int semitones)
         Q_EMIT stateChanged();
         return;
     }
-    m_editing.applyResult(PitchUp(m_set.current(), *ctx, semitones, m_entry));
-    Q_EMIT stateChanged();
+    // Lines on the page are not where the user types: what they are moved to leaves the value and
+    // octave of the next typed note alone.
+    EntryState untouched = m_entry;
+    m_editing.applyResult(PitchUp(m_set.current(), *ctx, semitones, untouched));
 }
 
 void NoteEntryController::transposeDialog()
@@ -138,11 +140,11 @@ void NoteEntryController::transposeDialog()
     ctx = m_editing.context();
     if (!ctx)
         return;
+    EntryState untouched = m_entry;
     if (dialog.wholeScore())
-        m_editing.applyResult(transposeDocument(m_set.current(), *ctx, dialog.semitones(), m_entry));
+        m_editing.applyResult(transposeDocument(m_set.current(), *ctx, dialog.semitones(), untouched));
     else
-        m_editing.applyResult(PitchUp(m_set.current(), *ctx, dialog.semitones(), m_entry));
-    Q_EMIT stateChanged();
+        m_editing.applyResult(PitchUp(m_set.current(), *ctx, dialog.semitones(), untouched));
 }
 
 void NoteEntryController::showCaretSign()
@@ -165,7 +167,8 @@ void NoteEntryController::updateInputMethod()
 bool NoteEntryController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editing.textBox()
-        && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show)) {
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide)) {
         updateInputMethod();
         showCaretSign();
     }

@@ -161,11 +161,14 @@ TEST_F(WritingNotes, AMelodyTypedStoredTransposedAndUndone)
     // Selected on the page, up a whole tone from the pitch panel; then back with Undo.
     clickRecord(*w, 4300, 6150);
     ASSERT_EQ(w->editing()->context()->selection.count(), 1);
+    // The amount typed into its box, as a user does: Ctrl+Z afterwards must still reach the score.
+    w->pitchPanel()->amountBox()->setFocus();
     w->pitchPanel()->amountBox()->setEditText(QStringLiteral("2"));
     QTest::mouseClick(w->pitchPanel()->upButton(), Qt::LeftButton);
     EXPECT_EQ(noteLines(doc), QStringList { QStringLiteral("23<4<5/ z6z782:/") });
     EXPECT_TRUE(ui.messages.isEmpty());
-    w->action(QStringLiteral("Undo(&Z)"))->trigger();
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(noteLines(doc), QStringList { QStringLiteral("123<4/ z5z681:/") });
 
     // An octave down from the Edit menu, twice: the second would leave the range and is refused.
@@ -176,6 +179,7 @@ TEST_F(WritingNotes, AMelodyTypedStoredTransposedAndUndone)
     w->action(QStringLiteral("PitchDown12"))->trigger();
     EXPECT_EQ(ui.messages.value(0), QStringLiteral("Err_NoteOutOfRange"));
     EXPECT_EQ(noteLines(doc), QStringList { QStringLiteral("(1(2(3<(4/ m5m6*1:/") });
+    EXPECT_EQ(w->entryState().octave, 59) << "moving lines on the page leaves the next typed note's octave alone";
 }
 
 TEST_F(WritingNotes, TheEditorsTextIsTransposedInPlace)
