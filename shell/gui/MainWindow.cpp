@@ -559,6 +559,7 @@ void MainWindow::buildPanels()
         l->setContentsMargins(8, 0, 8, 0);
         statusBar()->addPermanentWidget(l);
     }
+    statusBar()->addWidget(m_noteEntry->barLabel());
 
     connect(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_fillingPages || row < 0 || !m_set->hasCurrent() || row == m_set->current().CurPage)

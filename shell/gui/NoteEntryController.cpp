@@ -1,5 +1,6 @@
 #include "shell/gui/NoteEntryController.h"
 
+#include "edit/BarCheck.h"
 #include "edit/TransposeCommands.h"
 #include "edit/widgets/CaretSignLabel.h"
 #include "edit/widgets/LFTextBox.h"
@@ -12,6 +13,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace tunola {
 
@@ -38,6 +40,9 @@ NoteEntryController::NoteEntryController(EditingController& editing, DocumentSet
         showCaretSign();
     });
 
+    m_barLabel = new QLabel;
+    m_barLabel->setObjectName(QStringLiteral("labBarFill"));
+    m_barLabel->setContentsMargins(8, 0, 8, 0);
     m_label = new CaretSignLabel;
     m_label->setToolTip(m_lang.GetLangText(QStringLiteral("Tip_CurSign")));
     connect(m_label, &CaretSignLabel::deleteRequested, this, [this] {
@@ -153,9 +158,44 @@ void NoteEntryController::showCaretSign()
     LFTextBox* box = m_editing.textBox();
     if (!ctx || !ctx->noteChosen() || !ctx->editor.visible) {
         m_label->showSign(QString(), QString(), 0);
+        m_barLabel->clear();
         return;
     }
     m_label->showSign(caretSign(*box), box->fontName(), box->fontSize());
+    showBarFill();
+}
+
+void NoteEntryController::showBarFill()
+{
+    const LFTextBox& box = *m_editing.textBox();
+    int pos = 0;
+    const std::vector<TextItem>& items = box.units().items();
+    for (int i = 1; i <= box.units().caret() && i < int(items.size()); ++i)
+        pos += int(items[i].text.size());
+    const BarFill fill = barFillAt(box.text(), pos, m_jiepai);
+    if (!fill.known) {
+        m_barLabel->clear();
+        return;
+    }
+    const auto beats = [](double v) { return QString::number(v, 'g', 4); };
+    QString text = m_lang.GetLangText(QStringLiteral("BarFill"));
+    text.replace(QStringLiteral("[V]"), beats(fill.filled));
+    text.replace(QStringLiteral("[VAL]"), QStringLiteral("%1/%2").arg(fill.beats).arg(fill.beatType));
+    m_barLabel->setText(text);
+    // Too long is a mistake; not yet full is a bar still being written.
+    m_barLabel->setStyleSheet(fill.over() ? QStringLiteral("color: #c00000;")
+            : fill.full()                 ? QStringLiteral("color: #207020;")
+                                          : QString());
+}
+
+void NoteEntryController::readTimeSignature()
+{
+    m_jiepai = -1;
+    if (!m_set.hasCurrent())
+        return;
+    clsDB& db = m_set.current().tempdata();
+    if (db.select(Selection::header()) && !db.isEOF())
+        m_jiepai = db.fieldInt(QStringLiteral("jiepai"));
 }
 
 void NoteEntryController::updateInputMethod()
@@ -169,6 +209,8 @@ bool NoteEntryController::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_editing.textBox()
         && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show
             || event->type() == QEvent::Hide)) {
+        if (event->type() == QEvent::Show)
+            readTimeSignature();
         updateInputMethod();
         showCaretSign();
     }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QLabel;
 class QWidget;
 
 // Note entry in the main window: keys typed into the inline editor in note mode, notes from the
@@ -47,6 +48,8 @@ public:
     void transposeDialog();
 
     CaretSignLabel* caretLabel() const { return m_label; }
+    // For the status line: how full the bar under the caret is.
+    QLabel* barLabel() const { return m_barLabel; }
 
 Q_SIGNALS:
     // The value, octave or sharps/flats changed: the status line shows them again.
@@ -54,6 +57,8 @@ Q_SIGNALS:
 
 private:
     void showCaretSign();
+    void showBarFill();
+    void readTimeSignature();
     void updateInputMethod();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,6 +71,8 @@ private:
     QWidget* m_window;
     KeyStyle m_style = KeyStyle::NumberKeys;
     CaretSignLabel* m_label = nullptr;
+    QLabel* m_barLabel = nullptr;
+    int m_jiepai = -1; // the time signature of the document being edited
     int m_lastAmount = 2;
 };
 

@@ -148,6 +148,15 @@ TEST_F(WritingNotes, AMelodyTypedStoredTransposedAndUndone)
             { Qt::Key_F1, none }, { Qt::Key_R, none }, { Qt::Key_1, none }, { Qt::Key_E, none },
             { Qt::Key_Semicolon, none }, { Qt::Key_Slash, none } });
     EXPECT_EQ(box->text(), QStringLiteral("123<4/ z5z681:/ "));
+    // The status line counts the bar under the caret against the time signature.
+    QLabel* bar = w->noteEntry()->barLabel();
+    box->setSelection(4, 0);
+    QTest::keyClick(box, Qt::Key_Right); // the box's own key: the count follows the caret
+    EXPECT_EQ(bar->text(), QStringLiteral("Bar: 4 beats of 4/4"));
+    box->setSelection(int(box->units().items().size()) - 3, 0);
+    QTest::keyClick(box, Qt::Key_Left);
+    EXPECT_EQ(bar->text(), QStringLiteral("Bar: 3 beats of 4/4"));
+    QTest::keyClick(box, Qt::Key_End);
     EXPECT_EQ(w->noteEntry()->caretLabel()->text(), QStringLiteral(" "));
     QTest::keyClick(box, Qt::Key_Backspace);
     EXPECT_EQ(w->noteEntry()->caretLabel()->text(), QStringLiteral("/")) << "the label follows the caret";
