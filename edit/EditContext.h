@@ -4,10 +4,12 @@
 #include "edit/UndoRing.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The editing state of one open document, and what an editing command answers. Every command is
 // a plain function (Document&, EditContext&, args): it takes the undo snapshot, changes the store,
@@ -55,6 +57,9 @@ struct PropertyPanel {
     bool alignWithNote = false, alignWithNoteEnabled = false; // pictures
     bool barEquSplit = false, barEquSplitEnabled = false; // notation lines: exp item 0
     bool allowBarCount = true, allowBarCountEnabled = false; // notation lines: exp item 1
+    // The third check's caption follows the kinds selected: "Cap_BarEquSpilt" for notation lines,
+    // "Cap_ScatArrangement" for marks and texts, "Cap_LyricCenAll" for lyric lines.
+    QString thirdCaption = QStringLiteral("Cap_BarEquSpilt");
 };
 
 // A message for the user: caption and text are language keys.
@@ -104,6 +109,9 @@ public:
     TextMode mode = TextMode::Note;
     PointerTool tool = PointerTool::Text;
     RecordSelection selection;
+    // Where the pointer last went down on the page (page twips): paste puts records there. None
+    // before the first press: records then paste where they were.
+    std::optional<QPointF> lastPress;
     InlineEditor editor;
     PropertyPanel panel;
     UndoRing undo;

@@ -89,6 +89,11 @@ int hitTest(const std::vector<Record>& candidates, double x, double y)
     return best;
 }
 
+int pickRecord(Document& doc, const EditContext& ctx, double x, double y, ClickShift shift)
+{
+    return hitTest(candidatesOf(doc, ctx, shift), x, y);
+}
+
 EditResult readcurrecord(
     Document& doc, EditContext& ctx, double x, double y, ClickShift shift, double viewHeight)
 {

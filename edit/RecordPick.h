@@ -24,6 +24,10 @@ int hitTest(const std::vector<Record>& candidates, double x, double y);
 // Modifier of a click on the page.
 enum class ClickShift { None = 0, Shift = 1, Ctrl = 2 };
 
+// The record a click at store point (x, y) would pick (the current layer's, any layer's with Ctrl),
+// 0 when none; nothing changes.
+int pickRecord(Document& doc, const EditContext& ctx, double x, double y, ClickShift shift);
+
 // `readcurrecord`: a click at store point (x, y). A hit selects the record (with its group) and
 // shows it in the property panel; a miss clears the selection and, with the text tool, opens the
 // editor for new text there. `viewHeight` is the page view's height in page-view twips.

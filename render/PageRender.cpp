@@ -159,7 +159,8 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
             running += bars;
         }
         const bool shown
-            = !barCount && !r.datap.isEmpty() && r.t >= 0 && r.t < kLayerCount && view.layers[r.t];
+            = !barCount && !r.datap.isEmpty() && r.t >= 0 && r.t < kLayerCount && view.layers[r.t]
+            && !(view.leaveOut && view.leaveOut(r.bh));
         if (shown) {
             dc.recordAngle = r.angle;
             dc.centreX = (r.x + r.w) / 2 / dc.twipsPerPixelX;

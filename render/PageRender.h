@@ -65,6 +65,8 @@ struct PageView {
     StaffVoiceRenderer* staffRenderer = nullptr;
 
     std::function<void(const RecordBox&)> reportBox; // every record of the page, skipped ones too
+    // Records drawn elsewhere for the moment (the selection while it is dragged): left out.
+    std::function<bool(int bh)> leaveOut;
     std::function<void()> drawSelectionHandles; // after a page that was drawn completely
 };
 

@@ -217,7 +217,7 @@ void PropertyPanelWidget::retranslate()
     m_bold->setToolTip(m_tr(QStringLiteral("Bold")));
     m_italic->setToolTip(m_tr(QStringLiteral("Italic")));
     m_align->setText(m_tr(QStringLiteral("AlignWithNote")));
-    m_barEqu->setText(m_tr(QStringLiteral("Cap_BarEquSpilt")));
+    m_barEqu->setText(m_tr(m_thirdCaption));
     m_barCount->setText(m_tr(QStringLiteral("AllowBarCount")));
     m_change->setText(m_tr(QStringLiteral("Change")));
     m_link->setText(m_tr(QStringLiteral("Cap_OpenLink")));
@@ -233,6 +233,8 @@ void PropertyPanelWidget::showPanel(const PropertyPanel& p)
     m_angle->setText(p.angle);
     m_align->setEnabled(p.alignWithNoteEnabled);
     m_align->setChecked(p.alignWithNote);
+    m_thirdCaption = p.thirdCaption.isEmpty() ? QStringLiteral("Cap_BarEquSpilt") : p.thirdCaption;
+    m_barEqu->setText(m_tr(m_thirdCaption));
     m_barEqu->setEnabled(p.barEquSplitEnabled);
     m_barEqu->setChecked(p.barEquSplit);
     m_barCount->setEnabled(p.allowBarCountEnabled);

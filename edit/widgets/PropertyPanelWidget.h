@@ -87,6 +87,7 @@ private:
     QRadioButton *m_word, *m_note;
     QToolButton *m_bold, *m_italic, *m_swatch;
     QCheckBox *m_lock, *m_align, *m_barEqu, *m_barCount;
+    QString m_thirdCaption = QStringLiteral("Cap_BarEquSpilt");
     QPushButton* m_change;
     QPushButton* m_link;
     QLabel *m_labelX, *m_labelY, *m_labelW, *m_labelH, *m_labelAngle, *m_labelSize, *m_labelColour;

@@ -1,0 +1,151 @@
+#include "output/PictureFlavours.h"
+
+#include "output/ClipboardPicture.h"
+#include "output/EnhMeta.h"
+#include "render/DrawContext.h"
+#include "render/PainterCanvas.h"
+#include "render/Replay.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QSvgGenerator>
+
+namespace tunola {
+
+namespace {
+    // How much finer than the screen the PNG is drawn: 192 dots per inch for a 96 dpi screen.
+    constexpr int kPngScale = 2;
+
+    // Draws on a painter with the context's screen target pointed at it, giving everything back.
+    void drawOn(QPainter& painter, DrawContext& dc, const PageDrawer& draw)
+    {
+        Canvas* screen = dc.screen();
+        const DrawTarget target = dc.target();
+        {
+            PainterCanvas canvas(painter);
+            dc.setScreen(&canvas);
+            dc.setTarget(DrawTarget::Screen);
+            draw(dc);
+        }
+        dc.setScreen(screen);
+        dc.setTarget(target);
+    }
+
+    QByteArray svgOf(DrawContext& dc, const QRect& frame, const PageDrawer& draw)
+    {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(frame.size());
+        svg.setViewBox(QRect(QPoint(0, 0), frame.size()));
+        svg.setResolution(96);
+        svg.setTitle(QStringLiteral("Tunola"));
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return {};
+        painter.translate(-frame.left(), -frame.top());
+        drawOn(painter, dc, draw);
+        painter.end();
+        return out.data();
+    }
+
+    QByteArray pngOf(DrawContext& dc, const QRect& frame, const PageDrawer& draw)
+    {
+        QImage image(frame.size() * kPngScale, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        // Transparent like the metafile: only what the records draw.
+        image.fill(Qt::transparent);
+        // 96 dpi times the scale, so that the picture keeps its size on paper.
+        image.setDotsPerMeterX(qRound(96.0 * kPngScale / 0.0254));
+        image.setDotsPerMeterY(qRound(96.0 * kPngScale / 0.0254));
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(kPngScale, kPngScale);
+            painter.translate(-frame.left(), -frame.top());
+            drawOn(painter, dc, draw);
+        }
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "PNG");
+        return out.data();
+    }
+
+    QByteArray emfOf(DrawContext& dc, const QRect& frame, const PageDrawer& draw, const QString& workFolder)
+    {
+        const QString file = clipboardMetafilePath(workFolder);
+        QByteArray bytes;
+        {
+            EnhMeta meta;
+            if (meta.OpenMeta(file, frame.left(), frame.top(), frame.right(), frame.bottom())) {
+                Canvas* previous = dc.metafile();
+                const DrawTarget target = dc.target();
+                dc.setMetafile(&meta);
+                dc.setTarget(DrawTarget::Metafile);
+                draw(dc);
+                dc.setTarget(target);
+                dc.setMetafile(previous);
+                if (meta.CloseMeta()) {
+                    QFile f(file);
+                    if (f.open(QIODevice::ReadOnly))
+                        bytes = f.readAll();
+                }
+            }
+        }
+        deleteOutputTemporaries(workFolder);
+        return bytes;
+    }
+} // namespace
+
+PictureFlavours drawPictureFlavours(
+    DrawContext& dc, const QRect& framePx, const PageDrawer& draw, const QString& workFolder)
+{
+    PictureFlavours out;
+    if (framePx.width() <= 0 || framePx.height() <= 0)
+        return out;
+    out.svg = svgOf(dc, framePx, draw);
+    out.png = pngOf(dc, framePx, draw);
+    out.emf = emfOf(dc, framePx, draw, workFolder);
+    return out;
+}
+
+PageDrawer replayRecords(const std::vector<Record>& records, const std::array<bool, 5>& shownLayers)
+{
+    return [records, shownLayers](DrawContext& dc) {
+        const double zoomX = dc.zoomX, zoomY = dc.zoomY;
+        dc.zoomX = dc.zoomY = 1; // pictures of records are at 100 %, whatever the view shows
+        for (const Record& r : records) {
+            if (r.t < 0 || r.t >= int(shownLayers.size()) || !shownLayers[size_t(r.t)] || r.draw.isEmpty())
+                continue;
+            dc.recordAngle = r.angle;
+            dc.centreX = dc.pxX(r.x) + dc.pxX(r.w - r.x) / 2;
+            dc.centreY = dc.pxY(r.y) + dc.pxY(r.h - r.y) / 2;
+            dc.visibility = 1;
+            DrawStrItems(dc, r.draw);
+        }
+        dc.recordAngle = 0;
+        dc.zoomX = zoomX;
+        dc.zoomY = zoomY;
+    };
+}
+
+void addPictureFlavours(QMimeData& data, const PictureFlavours& pictures)
+{
+    if (!pictures.svg.isEmpty())
+        data.setData(QString::fromLatin1(kSvgMime), pictures.svg);
+    if (!pictures.png.isEmpty())
+        data.setData(QString::fromLatin1(kPngMime), pictures.png);
+    if (!pictures.emf.isEmpty()) {
+        data.setData(QStringLiteral("image/emf"), pictures.emf);
+        data.setData(QStringLiteral("image/x-emf"), pictures.emf);
+        data.setData(
+            QStringLiteral("application/x-qt-windows-mime;value=\"Enhanced Metafile\""), pictures.emf);
+    }
+}
+
+} // namespace tunola
