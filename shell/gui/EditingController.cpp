@@ -5,6 +5,7 @@
 #include "edit/RecordCommands.h"
 #include "edit/RecordPick.h"
 #include "edit/RecordProperties.h"
+#include "edit/SelectionCommands.h"
 #include "edit/UndoCommands.h"
 #include "edit/widgets/HistoryDialog.h"
 #include "edit/widgets/LFTextBox.h"
@@ -12,6 +13,7 @@
 #include "shell/core/FontFile.h"
 #include "shell/core/Language.h"
 #include "shell/gui/PageView.h"
+#include "shell/gui/SelectionController.h"
 #include "store/DocumentSet.h"
 
 #include <QAction>
@@ -86,12 +88,10 @@ EditingController::EditingController(DocumentSet& set, PageViewer& view, Documen
     connect(m_panel, &PropertyPanelWidget::colourRequested, this, &EditingController::chooseFontColour);
     connect(m_panel, &PropertyPanelWidget::openLinkRequested, this, &EditingController::openLink);
 
-    m_view.overlay = [this](QPainter& p) { drawOverlay(p); };
     m_view.reportBox = [this](const RecordBox& b) {
         if (EditContext* ctx = context())
             ctx->selection.refresh(b.bh, b.x, b.y, b.w, b.h, b.angle, b.page);
     };
-    connect(&m_view, &PageViewer::pagePressed, this, &EditingController::pagePressed);
     connect(&m_view, &PageViewer::zoomChanged, this, &EditingController::zoomChanged);
     connect(&m_view, &PageViewer::pageDoubleClicked, this, [this](QPointF, Qt::MouseButton b) {
         // A double-click on a record opens it in the editor.
@@ -99,12 +99,12 @@ EditingController::EditingController(DocumentSet& set, PageViewer& view, Documen
         if (b == Qt::LeftButton && ctx && !ctx->editor.visible && ctx->selection.count() == 1)
             editRecord();
     });
+    m_selectionTools = new SelectionController(*this, set, view, ui, lang, workFolder, window);
     retranslate();
 }
 
 EditingController::~EditingController()
 {
-    m_view.overlay = nullptr;
     m_view.reportBox = nullptr;
     // Snapshots belong to open documents: they go with them.
     for (auto& [number, ctx] : m_contexts)
@@ -345,6 +345,7 @@ void EditingController::showPanel()
     if (ctx->selection.isEmpty()) {
         m_panel->clearBoxes();
     } else {
+        UpdatePropertyChecks(*ctx);
         m_panel->showPanel(ctx->panel);
         clsDB& db = m_set.current().tempdata();
         QUrl link;
@@ -391,45 +392,6 @@ void EditingController::refresh()
 }
 
 // ---- the page ----
-
-void EditingController::pagePressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods)
-{
-    EditContext* ctx = context();
-    if (!ctx || button != Qt::LeftButton)
-        return;
-    if (ctx->editor.visible && !finishEdit())
-        return;
-    const ClickShift shift = (mods & Qt::ControlModifier) ? ClickShift::Ctrl
-        : (mods & Qt::ShiftModifier)                      ? ClickShift::Shift
-                                                          : ClickShift::None;
-    const double zoom = m_view.zoom();
-    apply(readcurrecord(m_set.current(), *ctx, at.x() * kTwipsPerPixel / zoom, at.y() * kTwipsPerPixel / zoom,
-        shift, viewHeight()));
-}
-
-void EditingController::drawOverlay(QPainter& p)
-{
-    EditContext* ctx = context();
-    if (!ctx || !m_set.hasCurrent())
-        return;
-    const double k = m_view.zoom() / kTwipsPerPixel;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const SelectionEntry& e : ctx->selection.entries()) {
-        if (e.isFree() || e.page != m_set.current().CurPage)
-            continue;
-        const QRectF r(QPointF(e.x1 * k, e.y1 * k), QPointF(e.x2 * k, e.y2 * k));
-        p.save();
-        p.translate(r.center());
-        p.rotate(e.angle);
-        p.translate(-r.center());
-        p.setPen(QPen(QColor(0x1f, 0x6f, 0xd0), 1, Qt::DashLine));
-        p.setBrush(QColor(0x1f, 0x6f, 0xd0, 24));
-        p.drawRect(r.adjusted(-2, -2, 2, 2));
-        p.restore();
-    }
-    p.restore();
-}
 
 void EditingController::zoomChanged(double zoom)
 {

@@ -28,6 +28,7 @@ class Language;
 class LFTextBox;
 class PageViewer;
 class PropertyPanelWidget;
+class SelectionController;
 
 class EditingController : public QObject {
     Q_OBJECT
@@ -58,8 +59,11 @@ public:
     void commit(); // OK, Ctrl+Enter
     void cancel(); // Cancel, Esc
 
-    // A press on the page picture (surface pixels).
-    void pagePressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    // The mouse and keyboard on the page for the selection, and the clipboard commands.
+    SelectionController* selectionTools() const { return m_selectionTools; }
+
+    // The page view's height in page-view twips (for the editor's size).
+    double viewHeight() const;
 
     // Shows the answer of a command run elsewhere (note entry, transposition): messages, redraw.
     void applyResult(const EditResult& r) { apply(r); }
@@ -106,9 +110,7 @@ private:
     void styleChosen(const char* field, bool on);
     void sendToSelection(const QList<QPair<QString, QString>>& changes);
     void openLink();
-    void drawOverlay(QPainter& p);
     void zoomChanged(double zoom);
-    double viewHeight() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     DocumentSet& m_set;
@@ -123,6 +125,7 @@ private:
     QToolButton* m_ok = nullptr;
     QToolButton* m_cancel = nullptr;
     PropertyPanelWidget* m_panel = nullptr;
+    SelectionController* m_selectionTools = nullptr;
     QAction *m_undo = nullptr, *m_redo = nullptr, *m_edit = nullptr, *m_delete = nullptr, *m_clear = nullptr;
     std::function<bool(QKeyEvent*)> m_keyHook;
     QStringList m_recentFonts;

@@ -17,6 +17,7 @@
 #include "shell/core/FontFile.h"
 #include "shell/gui/AboutBox.h"
 #include "shell/gui/EditingController.h"
+#include "shell/gui/SelectionController.h"
 #include "shell/gui/FrmProperties.h"
 #include "shell/gui/FrmRecentDoc.h"
 #include "shell/gui/FrmShowMsg.h"
@@ -250,24 +251,36 @@ void MainWindow::buildMenus()
     edit->addSeparator();
     QAction* aEditRecord = makeAction(QStringLiteral("Edit"), [this] { m_editing->editRecord(); });
     edit->addAction(aEditRecord);
-    for (const char* key : { "Cut", "Copy", "Paste" })
-        edit->addAction(makeAction(QString::fromLatin1(key)));
+    SelectionController* sel = m_editing->selectionTools();
+    QAction* aCut = makeAction(QStringLiteral("Cut"), [sel] { sel->cut(); }, QKeySequence::Cut);
+    QAction* aCopy = makeAction(QStringLiteral("Copy"), [sel] { sel->copy(); }, QKeySequence::Copy);
+    QAction* aPaste = makeAction(QStringLiteral("Paste"), [sel] { sel->paste(); }, QKeySequence::Paste);
+    edit->addActions({ aCut, aCopy, aPaste });
     QAction* aDelete = makeAction(
         QStringLiteral("Delete"), [this] { m_editing->deleteRecords(); }, QKeySequence::Delete);
     edit->addAction(aDelete);
     QAction* aClear = makeAction(QStringLiteral("Clear"), [this] { m_editing->clearLayer(); });
     edit->addAction(aClear);
-    edit->addAction(makeAction(QStringLiteral("Copy2CB")));
-    edit->addAction(makeAction(QStringLiteral("SelectAll(&A)")));
+    QAction* aCopy2CB = makeAction(
+        QStringLiteral("Copy2CB"), [sel] { sel->copyPicture(); }, QKeySequence(Qt::CTRL | Qt::Key_B));
+    QAction* aVoiceCopy = makeAction(QStringLiteral("VoiceCopy"), [sel] { sel->voiceCopy(); });
+    edit->addActions({ aCopy2CB, aVoiceCopy });
+    edit->addAction(makeAction(
+        QStringLiteral("SelectAll(&A)"), [sel] { sel->selectAll(); }, QKeySequence::SelectAll));
     edit->addSeparator();
-    edit->addAction(makeAction(QStringLiteral("MakeGroup")));
-    edit->addAction(makeAction(QStringLiteral("DelGroup")));
-    edit->addAction(makeAction(QStringLiteral("RecordPros..."), [this] {
+    QAction* aGroup = makeAction(QStringLiteral("MakeGroup"), [sel] { sel->makeGroup(); });
+    QAction* aUngroup = makeAction(QStringLiteral("DelGroup"), [sel] { sel->delGroup(); });
+    edit->addActions({ aGroup, aUngroup });
+    QAction* aRecordPros = makeAction(QStringLiteral("RecordPros..."), [this] {
         if (auto* dock = findChild<QDockWidget*>(QStringLiteral("RecordPros..."))) {
             dock->show();
             dock->raise();
         }
-    }));
+    });
+    edit->addAction(aRecordPros);
+    sel->setPopupActions({ aEditRecord, nullptr, aCut, aCopy, aCopy2CB, aVoiceCopy, aPaste, aDelete, nullptr,
+        aGroup, aUngroup, nullptr, aRecordPros });
+    connect(sel, &SelectionController::pageChosen, this, [this](int page) { m_pageList->setCurrentRow(page); });
     edit->addSeparator();
     edit->addAction(makeAction(QStringLiteral("FontColor..."), [this] { m_editing->chooseFontColour(); }));
     edit->addAction(makeAction(QStringLiteral("BackColor..."), [this] { m_editing->chooseBackColour(); }));

@@ -181,8 +181,8 @@ PageViewer::PageViewer(QWidget* parent)
     connect(m_surface, &PageSurface::doubleClicked, this, &PageViewer::pageDoubleClicked);
 }
 
-QImage PageViewer::render(
-    Document& doc, int page, double zoom, bool frame, bool grid, bool thinCurves, PageResult* result)
+QImage PageViewer::render(Document& doc, int page, double zoom, bool frame, bool grid, bool thinCurves,
+    PageResult* result, std::function<bool(int)> leaveOut)
 {
     const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const QSize size(std::max(1, int(std::lround(doc.picw() / kTwipsPerPixel * zoom))),
@@ -216,8 +216,9 @@ QImage PageViewer::render(
     view.gridY = gridY;
     view.programFolder = programFolder;
     view.direct = &painter;
-    if (frame)
+    if (frame && !leaveOut)
         view.reportBox = reportBox;
+    view.leaveOut = std::move(leaveOut);
     PageResult r = printdata(doc, m_dc, view);
     m_dc.recordAngle = 0;
     m_dc.fontStyle = 0;
@@ -259,6 +260,13 @@ QImage PageViewer::exportPicture(Document& doc, int page)
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     redraw();
     return picture;
+}
+
+void PageViewer::showWithout(std::function<bool(int bh)> leaveOut)
+{
+    if (!m_doc)
+        return;
+    m_surface->setPicture(render(*m_doc, m_page, m_zoom, true, showGrid, true, nullptr, std::move(leaveOut)));
 }
 
 QImage PageViewer::renderPicture(Document& doc, int page, double zoom, bool frame)

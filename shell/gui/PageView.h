@@ -112,6 +112,9 @@ public:
     // of an export (no frame, filled slurs).
     const QImage& picture() const { return m_surface->picture(); }
     QImage exportPicture(Document& doc, int page);
+    // Shows the page without the records `leaveOut` names (they are being dragged and drawn over
+    // it); the next redraw() brings them back. The selection is not told about boxes meanwhile.
+    void showWithout(std::function<bool(int bh)> leaveOut);
     // Draws `page` of `doc` at zoom 1 into a picture without changing the view (play bar pages).
     QImage renderPicture(Document& doc, int page, double zoom, bool frame);
 
@@ -137,8 +140,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QImage render(
-        Document& doc, int page, double zoom, bool frame, bool grid, bool thinCurves, PageResult* result);
+    QImage render(Document& doc, int page, double zoom, bool frame, bool grid, bool thinCurves,
+        PageResult* result, std::function<bool(int)> leaveOut = {});
     void applyZoom(double newZoom, QPoint at);
 
     PageSurface* m_surface;
