@@ -278,8 +278,6 @@ void MainWindow::buildMenus()
         }
     });
     edit->addAction(aRecordPros);
-    sel->setPopupActions({ aEditRecord, nullptr, aCut, aCopy, aCopy2CB, aVoiceCopy, aPaste, aDelete, nullptr,
-        aGroup, aUngroup, nullptr, aRecordPros });
     connect(sel, &SelectionController::pageChosen, this, [this](int page) { m_pageList->setCurrentRow(page); });
     edit->addSeparator();
     edit->addAction(makeAction(QStringLiteral("FontColor..."), [this] { m_editing->chooseFontColour(); }));
@@ -305,9 +303,11 @@ void MainWindow::buildMenus()
         m_noteEntry->transposeDialog();
         focusPage();
     }));
-    transposeMenu->addAction(makeAction(QStringLiteral("PitchUp12"), [this] { m_noteEntry->transpose(12); }));
-    transposeMenu->addAction(
-        makeAction(QStringLiteral("PitchDown12"), [this] { m_noteEntry->transpose(-12); }));
+    QAction* aPitchUp = makeAction(QStringLiteral("PitchUp12"), [this] { m_noteEntry->transpose(12); });
+    QAction* aPitchDown = makeAction(QStringLiteral("PitchDown12"), [this] { m_noteEntry->transpose(-12); });
+    transposeMenu->addActions({ aPitchUp, aPitchDown });
+    sel->setPopupActions({ aEditRecord, nullptr, aCut, aCopy, aCopy2CB, aVoiceCopy, aPaste, aDelete, nullptr,
+        aGroup, aUngroup, nullptr, aPitchUp, aPitchDown, nullptr, aRecordPros });
 
     // View
     QMenu* view = menu("View(&V)");
