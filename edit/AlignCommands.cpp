@@ -2,6 +2,7 @@
 
 #include "edit/CacheInvalidation.h"
 #include "edit/RecordCommands.h"
+#include "edit/RecordPick.h"
 #include "render/BarNumbers.h"
 #include "render/PageRender.h"
 #include "store/Document.h"
@@ -187,7 +188,9 @@ EditResult AutoAlign(Document& doc, EditContext& ctx, const AutoAlignSettings& s
     int previousLayer = -1;
     int page = firstPage;
     bool pagesMoved = false;
-    for (const Record& r : lines) {
+    std::vector<bool> moved(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Record& r = lines[i];
         if (!Y)
             Y = whole(r.y);
         else
@@ -207,10 +210,37 @@ EditResult AutoAlign(Document& doc, EditContext& ctx, const AutoAlignSettings& s
             if (!storeBox(db, r.bh, x, y, w, h, page))
                 return EditResult::refused(info("Err_RecordCreatFail")); // rolled back: nothing moved
             result.emptied << r.bh;
+            moved[i] = true;
             pagesMoved = pagesMoved || r.p != page;
         }
         previousLayer = r.t;
         Y = whole(h);
+    }
+    // A lyric line is placed under the notes of the notation line above it, which hands its notes
+    // over only while it is laid out: a line and its lyrics are laid out together.
+    const auto relayout = [&](size_t j) {
+        if (moved[j])
+            return true;
+        moved[j] = true;
+        result.emptied << lines[j].bh;
+        return db.select(Selection::byBh(lines[j].bh)) && !db.isEOF()
+            && db.setField(QStringLiteral("draw"), QString()) && db.Update();
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!moved[i] || lines[i].t != LayerNote)
+            continue;
+        for (size_t j = i + 1; j < lines.size() && lines[j].t == LayerWord; ++j)
+            if (!relayout(j))
+                return EditResult::refused(info("Err_RecordCreatFail"));
+    }
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (!moved[i] || lines[i].t != LayerWord)
+            continue;
+        size_t j = i;
+        while (j > 0 && lines[j - 1].t == LayerWord)
+            --j;
+        if (j > 0 && !relayout(j - 1))
+            return EditResult::refused(info("Err_RecordCreatFail"));
     }
     if (!tx.commit())
         return EditResult::refused(info("Err_RecordCreatFail"));
@@ -304,6 +334,8 @@ EditResult alignSelection(Document& doc, EditContext& ctx, AlignKind kind, doubl
     }
     if (!tx.commit())
         return EditResult::refused(info("Err_RecordCreatFail"));
+    if (ctx.CurRecord > 0 && ctx.selection.contains(ctx.CurRecord))
+        readrecord(doc, ctx, ctx.CurRecord); // the panel shows the new box
     return result;
 }
 
@@ -344,6 +376,8 @@ EditResult DistanceSame(Document& doc, EditContext& ctx)
     }
     if (!tx.commit())
         return EditResult::refused(info("Err_RecordCreatFail"));
+    if (ctx.CurRecord > 0 && ctx.selection.contains(ctx.CurRecord))
+        readrecord(doc, ctx, ctx.CurRecord);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "edit/CacheInvalidation.h"
 #include "edit/RecordCommands.h"
+#include "edit/RecordPick.h"
 #include "render/Marks.h"
 #include "store/Document.h"
 
@@ -32,7 +33,7 @@ namespace {
         result.redraw = Redraw::Page;
         ctx.selection.clear();
         ctx.selection.add(SelectionEntry::fromRecord(r));
-        ctx.CurRecord = bh;
+        readrecord(doc, ctx, bh); // the panel shows it, ready to be placed exactly
         return result;
     }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
@@ -31,7 +32,14 @@ namespace {
         if (size.isValid() && !size.isEmpty())
             reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
         const QImage img = reader.read();
-        return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
+        if (img.isNull())
+            return {};
+        // Every thumbnail is square, so the names under them stay on one line.
+        QPixmap square(side, side);
+        square.fill(Qt::transparent);
+        QPainter p(&square);
+        p.drawImage(QPoint((side - img.width()) / 2, (side - img.height()) / 2), img);
+        return square;
     }
 } // namespace
 

@@ -80,6 +80,23 @@ TEST(AutoAlign, StacksLinesWithTheDistanceOfTheirLayers)
     EXPECT_FALSE(e.record(title).draw.isEmpty());
     (void)right;
 
+    // Again after the page was drawn, with only the second verse out of place: it is laid out
+    // together with the notation line whose notes it sits under; the other line keeps its drawing.
+    for (int bh : { n1, w1, w2, n2, n3 })
+        e.setDraw(bh);
+    {
+        clsDB& db = e.doc().tempdata();
+        db.select(Selection::byBh(w2));
+        db.setField(QStringLiteral("x"), 3000);
+        db.Update();
+    }
+    EXPECT_TRUE(AutoAlign(e.doc(), e.ctx(), distances(300, 200, 500, 800)).ok);
+    EXPECT_TRUE(e.record(w2).draw.isEmpty());
+    EXPECT_TRUE(e.record(n1).draw.isEmpty());
+    EXPECT_FALSE(e.record(n2).draw.isEmpty());
+    EXPECT_FALSE(e.record(w1).draw.isEmpty());
+    ASSERT_TRUE(undoCommand(e.doc(), e.ctx()).ok);
+
     // Undo brings the scattered lines back.
     ASSERT_TRUE(undoCommand(e.doc(), e.ctx()).ok);
     EXPECT_EQ(e.record(w2).x, 5000);

@@ -5,6 +5,7 @@
 #include "edit/widgets/LFTextBox.h"
 #include "edit/widgets/LineSettingDialog.h"
 #include "edit/widgets/PictureLibraryDialog.h"
+#include "edit/widgets/PropertyPanelWidget.h"
 #include "shell/core/FontFile.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/LayoutCommands.h"
@@ -146,6 +147,8 @@ TEST_F(LayoutGuiTest, HairpinAndPageNumbersAtTheirPlacesThenUndone)
     EXPECT_NEAR(marks[0].x, 4000, 15);
     EXPECT_NEAR(marks[0].y, 5000, 15);
     EXPECT_EQ(w->editing()->context()->selection.single(), marks[0].bh);
+    EXPECT_EQ(w->editing()->panel()->xBox()->text(), QString::number(qRound(marks[0].x / 15)))
+        << "the panel shows it, ready to be placed exactly";
     undo();
     EXPECT_TRUE(records(w->documents().current(), Selection::layer(LayerMore)).isEmpty());
 
