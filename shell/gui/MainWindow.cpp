@@ -307,7 +307,8 @@ void MainWindow::buildMenus()
     QAction* aPitchDown = makeAction(QStringLiteral("PitchDown12"), [this] { m_noteEntry->transpose(-12); });
     transposeMenu->addActions({ aPitchUp, aPitchDown });
     sel->setPopupActions({ aEditRecord, nullptr, aCut, aCopy, aCopy2CB, aVoiceCopy, aPaste, aDelete, nullptr,
-        aGroup, aUngroup, nullptr, aPitchUp, aPitchDown, nullptr, aRecordPros });
+        aGroup, aUngroup, nullptr, aPitchUp, aPitchDown, nullptr, action(QStringLiteral("DisBracesSettings")),
+        action(QStringLiteral("LineSettings")), nullptr, aRecordPros });
 
     // View
     QMenu* view = menu("View(&V)");
