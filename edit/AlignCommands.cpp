@@ -148,7 +148,7 @@ std::pair<double, double> frameEdges(Document& doc)
 EditResult AutoAlign(Document& doc, EditContext& ctx, const AutoAlignSettings& s)
 {
     if (doc.settings().locked)
-        return EditResult::refused(info("Err_NoInTextBox"));
+        return EditResult::refused(info("Err_UnableEdit"));
     EditResult result;
     result.redraw = Redraw::Page;
     if (autoAlignBlocked(doc))

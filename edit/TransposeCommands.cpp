@@ -15,6 +15,9 @@ namespace {
         EditResult result;
         if (records.isEmpty() || semitones == 0)
             return result;
+        if (doc.settings().locked)
+            return EditResult::refused(
+                { EditMessage::Kind::Information, QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit") });
         undoSave(doc, ctx);
         const TransposeOutcome outcome = transposeRecords(doc, records, semitones, 0, entry);
         for (int bh : outcome.changed) {

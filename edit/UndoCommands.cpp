@@ -24,6 +24,16 @@ namespace {
         ctx.CurRecord = -1;
     }
 
+    // A locked score stays as it is: going back in its history would change it as much as an edit.
+    bool refusedWhenLocked(Document& doc, EditResult& r)
+    {
+        if (!doc.settings().locked)
+            return false;
+        r = EditResult::refused(
+            { EditMessage::Kind::Information, QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit") });
+        return true;
+    }
+
     EditResult failed()
     {
         return EditResult::refused(
@@ -33,6 +43,8 @@ namespace {
 
 EditResult undoCommand(Document& doc, EditContext& ctx)
 {
+    if (EditResult r; refusedWhenLocked(doc, r))
+        return r;
     switch (ctx.undo.undo(doc)) {
     case UndoRing::Step::Done:
         forgetEditing(ctx);
@@ -47,6 +59,8 @@ EditResult undoCommand(Document& doc, EditContext& ctx)
 
 EditResult redoCommand(Document& doc, EditContext& ctx)
 {
+    if (EditResult r; refusedWhenLocked(doc, r))
+        return r;
     switch (ctx.undo.redo(doc)) {
     case UndoRing::Step::Done:
         forgetEditing(ctx);
@@ -92,6 +106,8 @@ EditResult historyOpened(Document& doc, EditContext& ctx)
 
 EditResult historyLoad(Document& doc, EditContext& ctx, const QString& file)
 {
+    if (EditResult r; refusedWhenLocked(doc, r))
+        return r;
     if (!ctx.undo.restore(doc, file))
         return failed();
     forgetEditing(ctx);

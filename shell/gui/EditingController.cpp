@@ -378,6 +378,7 @@ void EditingController::updateActions()
         m_delete->setEnabled(ctx && !locked && !ctx->selection.isEmpty());
     if (m_clear)
         m_clear->setEnabled(ctx && !locked);
+    Q_EMIT actionsUpdated();
 }
 
 void EditingController::refresh()

@@ -95,6 +95,7 @@ public:
 
 Q_SIGNALS:
     void layerChosen(int layer); // a click picked a record of another layer
+    void actionsUpdated(); // the Edit actions were enabled or disabled again
 
 private:
     void showEditor();

@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QToolBar>
 #include <optional>
 
 namespace tunola {
@@ -167,17 +166,6 @@ void LayoutCommands::addInsertItems(QMenu* insert)
     insert->addAction(make(QStringLiteral("InsertKeySign"), [this] { insertKeySign(); }, {}));
 }
 
-void LayoutCommands::addToolBarItems(QToolBar* bar)
-{
-    // The tool bar button stays usable in a locked document: the command says why it refuses.
-    for (QAction* a : m_parts.window->findChildren<QAction*>())
-        if (a->property(captionKeyProperty).toString() == QLatin1String("AutoAlign...")) {
-            a->setProperty(tipKeyProperty, QStringLiteral("Tip_AutoAlign"));
-            bar->addAction(a);
-            return;
-        }
-}
-
 void LayoutCommands::updateOptionChecks()
 {
     const bool has = m_parts.documents->hasCurrent();
@@ -226,7 +214,7 @@ void LayoutCommands::autoAlign()
     Document& doc = m_parts.documents->current();
     // The tool bar button is not disabled with the menus of a locked document.
     if (doc.settings().locked) {
-        m_parts.ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_NoInTextBox"));
+        m_parts.ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
         return;
     }
     if (!ready())

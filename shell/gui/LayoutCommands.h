@@ -13,7 +13,6 @@ class QDialog;
 class QKeySequence;
 class QMainWindow;
 class QMenu;
-class QToolBar;
 
 // The layout and insert commands of the main window: the align items, "DistanceSame...",
 // "AutoAlign...", the layout options of the Option menu, the voice spacing and voice settings
@@ -50,7 +49,6 @@ public:
     void addEditItems(QMenu* edit);
     void addInsertItems(QMenu* insert);
     void addOptionItems(QMenu* option);
-    void addToolBarItems(QToolBar* bar);
 
     // The commands, as the menu items run them.
     void autoAlign();

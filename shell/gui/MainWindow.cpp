@@ -23,6 +23,8 @@
 #include "shell/gui/FrmShowMsg.h"
 #include "shell/gui/FrmYueQi.h"
 #include "shell/gui/LanguageForm.h"
+#include "edit/widgets/ToolBoxPanel.h"
+#include "shell/gui/LineToolsController.h"
 #include "shell/gui/NoteEntryController.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
@@ -31,6 +33,7 @@
 #include "shell/gui/QtDocumentUi.h"
 #include "shell/gui/ScorePreview.h"
 #include "shell/gui/TabStrip.h"
+#include "shell/gui/ToolBarCommands.h"
 #include "store/RecentFiles.h"
 #include "store/ScoreText.h"
 
@@ -299,6 +302,9 @@ void MainWindow::buildMenus()
     QMenu* transposeMenu = edit->addMenu(QString());
     transposeMenu->setProperty(captionKeyProperty, QStringLiteral("PitchChgWin"));
     m_menus << transposeMenu;
+    m_lineTools->addEditItems(edit, [this](const QString& key, std::function<void()> run, const QKeySequence& keys) {
+        return makeAction(key, std::move(run), keys);
+    });
     transposeMenu->addAction(makeAction(QStringLiteral("Transpose..."), [this] {
         m_noteEntry->transposeDialog();
         focusPage();
@@ -421,24 +427,14 @@ void MainWindow::buildMenus()
     bar->setObjectName(QStringLiteral("mainToolBar"));
     bar->setMovable(false);
     bar->setIconSize(QSize(20, 20));
-    bar->addActions({ aNew, aOpen, aSave });
-    bar->addSeparator();
-    bar->addActions({ aUndo, aRedo });
-    bar->addSeparator();
-    bar->addActions({ zin, zout, zauto });
-    bar->addSeparator();
-    layout->addToolBarItems(bar);
-    bar->addAction(aPlay);
-    // The buttons show what they do, from the tooltip texts, with their shortcut.
-    const auto tip
-        = [](QAction* a, const char* key) { a->setProperty(tipKeyProperty, QString::fromLatin1(key)); };
-    tip(aNew, "Tip_New");
-    tip(aOpen, "Tip_Open");
-    tip(aSave, "Tip_Save");
-    tip(zin, "Tip_ZoomIn");
-    tip(zout, "Tip_ZoomOut");
-    tip(zauto, "Tip_ZoomAuto");
-    tip(aPlay, "Tip_Play");
+    m_toolBar = new ToolBarCommands(
+        ToolBarParts { this, m_set.get(), m_editing, &m_lang, [this](const QString& key) { return action(key); },
+            [this] {
+                if (m_set->hasCurrent())
+                    m_view->drawPage(m_set->current(), m_set->current().CurPage);
+            } },
+        bar, this);
+    connect(m_editing, &EditingController::actionsUpdated, m_toolBar, &ToolBarCommands::refresh);
     for (QWidget* b : bar->findChildren<QToolButton*>())
         b->setFocusPolicy(Qt::NoFocus);
     bar->setProperty(captionKeyProperty, QStringLiteral("ToolBar"));
@@ -463,6 +459,7 @@ void MainWindow::buildPanels()
     m_noteEntry = new NoteEntryController(*m_editing, *m_set, *m_ui, m_lang, m_entry, m_shortcuts, this);
     connect(m_noteEntry, &NoteEntryController::stateChanged, this, &MainWindow::updateStatus);
     connect(this, &MainWindow::noteEntered, m_noteEntry, &NoteEntryController::noteEntered);
+    m_lineTools = new LineToolsController(*m_editing, *m_set, *m_ui, m_lang, this);
 
     // Left: the pages and the layers.
     auto* left = new QWidget;
@@ -519,6 +516,8 @@ void MainWindow::buildPanels()
     props->widget()->deleteLater();
     props->setWidget(m_editing->panel());
     QDockWidget* tools = placeholderDock("ToolBox", Qt::RightDockWidgetArea);
+    tools->widget()->deleteLater();
+    tools->setWidget(m_lineTools->panel());
     QDockWidget* signs = placeholderDock("SplSymbol(&U)", Qt::RightDockWidgetArea);
     tabifyDockWidget(tools, signs);
 
@@ -545,6 +544,11 @@ void MainWindow::buildPanels()
     entry->setWidget(entryBody);
     addDockWidget(Qt::RightDockWidgetArea, entry);
     tabifyDockWidget(signs, entry);
+    connect(m_lineTools, &LineToolsController::pitchPanelWanted, this, [entry] {
+        entry->show();
+        entry->raise();
+    });
+    connect(m_lineTools, &LineToolsController::midiImportWanted, this, [this] { importMidi(); });
     connect(m_keyStyleBox, &QComboBox::activated, this, [this](int i) { setKeyStyle(KeyStyle(i)); });
     connect(m_notePanel, &NoteEntryPanel::pressed, this, &MainWindow::notePaletteButton);
     connect(m_notePanel, &NoteEntryPanel::shortcutWanted, this, [this, translate](int button, QPoint at) {
@@ -674,6 +678,8 @@ void MainWindow::retranslate()
         m_layerList->item(i)->setText(m_lang.GetLangText(layerKeys[i]));
     m_tabs->retranslate();
     m_editing->retranslate();
+    m_lineTools->retranslate();
+    m_toolBar->retranslate();
     if (m_keyStyleBox) {
         const char* const styles[3] = { "NumberKeys", "Keyboard", "FreeInput" };
         for (int i = 0; i < 3; ++i)

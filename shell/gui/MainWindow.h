@@ -27,6 +27,8 @@ class QMenu;
 namespace tunola {
 
 class EditingController;
+class LineToolsController;
+class ToolBarCommands;
 class NoteEntryController;
 class NoteEntryPanel;
 class PageViewer;
@@ -103,6 +105,7 @@ public:
     EditingController* editing() const { return m_editing; }
     // Note entry in the inline editor and transposition.
     NoteEntryController* noteEntry() const { return m_noteEntry; }
+    LineToolsController* lineTools() const { return m_lineTools; }
     TabStrip* tabStrip() const { return m_tabs; }
     QListWidget* pageList() const { return m_pageList; }
     QListWidget* layerList() const { return m_layerList; }
@@ -170,6 +173,8 @@ private:
     PageViewer* m_view = nullptr;
     EditingController* m_editing = nullptr;
     NoteEntryController* m_noteEntry = nullptr;
+    LineToolsController* m_lineTools = nullptr;
+    ToolBarCommands* m_toolBar = nullptr;
     TabStrip* m_tabs = nullptr;
     QListWidget* m_pageList = nullptr;
     QListWidget* m_layerList = nullptr;

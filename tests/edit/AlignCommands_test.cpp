@@ -164,7 +164,7 @@ TEST(AutoAlign, AGroupBlocksItAndALockedDocumentRefuses)
     locked.doc().settings().locked = true;
     const EditResult refused = AutoAlign(locked.doc(), locked.ctx(), distances(300, 0, 0, 0));
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message.text, QStringLiteral("Err_NoInTextBox"));
+    EXPECT_EQ(refused.message.text, QStringLiteral("Err_UnableEdit"));
 }
 
 TEST(AutoAlign, AFailedStepLeavesEveryLineWhereItWas)
