@@ -25,8 +25,10 @@ struct FluidSequencerOptions {
     QStringList settings;
 };
 
-// Plays MIDI files with the FluidSynth software synthesizer.
-class FluidSequencer final : public Sequencer {
+// Plays MIDI files with the FluidSynth software synthesizer. It is built into the sound module and
+// made there (SoundModule), so the program itself never links FluidSynth: callers reach it only
+// through its virtual functions.
+class FluidSequencer : public Sequencer {
 public:
     explicit FluidSequencer(FluidSequencerOptions options = {});
     ~FluidSequencer() override;
@@ -43,8 +45,9 @@ public:
     int64_t positionMs() override;
     int64_t lengthMs() const override;
 
-    // File rendering only: synthesizes `ms` milliseconds of audio, advancing the player.
-    bool render(int64_t ms);
+    // File rendering only: synthesizes `ms` milliseconds of audio, advancing the player. Virtual
+    // because it is called from outside the module.
+    virtual bool render(int64_t ms);
     static constexpr int kRenderRate = 44100;
 
 private:

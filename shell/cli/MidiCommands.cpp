@@ -1,11 +1,12 @@
 #include "shell/cli/MidiCommands.h"
 
 #include "music/DocumentMidi.h"
-#include "music/FluidSequencer.h"
 #include "music/MusicXmlWriter.h"
 #include "music/PlayBarMath.h"
+#include "music/SoundModule.h"
 #include "store/Document.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace tunola::cli {
@@ -40,7 +41,9 @@ int playDocument(Document& doc, const QString& workFolder, QTextStream& out, QTe
 
     FluidSequencerOptions options;
     options.soundFont = qEnvironmentVariable("TUNOLA_SOUNDFONT");
-    FluidSequencer sequencer(options);
+    const std::unique_ptr<Sequencer> player
+        = SoundModule(QCoreApplication::applicationDirPath()).createSequencer(options);
+    Sequencer& sequencer = *player;
     const SequencerResult opened = sequencer.open(files.midiPath);
     if (!opened.ok)
         return fail(opened.error);

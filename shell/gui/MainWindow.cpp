@@ -7,9 +7,9 @@
 #include "edit/widgets/PitchPanel.h"
 #include "edit/widgets/PropertyPanelWidget.h"
 #include "music/DocumentMidi.h"
-#include "music/FluidSequencer.h"
 #include "music/LayoutSlotPositions.h"
 #include "music/MidiScore.h"
+#include "music/SoundModule.h"
 #include "output/EnhMeta.h"
 #include "output/PageExport.h"
 #include "output/PlainPage.h"
@@ -1326,8 +1326,9 @@ void MainWindow::playAll()
         m_view->redraw();
         return;
     }
-    std::unique_ptr<Sequencer> sequencer
-        = m_options.sequencer ? m_options.sequencer() : std::make_unique<FluidSequencer>();
+    std::unique_ptr<Sequencer> sequencer = m_options.sequencer
+        ? m_options.sequencer()
+        : SoundModule(QCoreApplication::applicationDirPath()).createSequencer();
     PlayBarFiles bar { files.midiPath, files.cursorPath, files.cursorRecords, work, doc.CurPage };
     PlayBar playBar(*sequencer, bar, *m_view, m_lang, this);
     playBar.start();

@@ -4,6 +4,7 @@
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -131,4 +132,31 @@ TEST(CliMidi, ExportsMusicXmlForStaffPrograms)
     EXPECT_EQ(found,
         (QStringList {
             "Song", "part:", "2", "90", "D4", "E4", "F4", "G4", "A4", "part:", "2", "rest", "D3" }));
+}
+
+// A program folder without its sound module still starts and says plainly why it cannot play.
+TEST(CliMidi, WithoutTheSoundModuleThereIsNoAudioOutput)
+{
+    QTemporaryDir dir;
+    const QString in = writeScore(dir);
+    ASSERT_FALSE(in.isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : { "tunola", "data.dat" })
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(TUNOLA_BIN_DIR "/") + QLatin1String(name), folder + u'/' + QLatin1String(name)));
+
+    QProcess p;
+    p.start(folder + QStringLiteral("/tunola"), { QStringLiteral("--play"), in });
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("tunola: no audio output"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("sound module"))) << err.toStdString();
+
+    // Exporting needs nothing from it.
+    p.start(folder + QStringLiteral("/tunola"),
+        { QStringLiteral("-o"), dir.filePath(QStringLiteral("x.mid")), in });
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }

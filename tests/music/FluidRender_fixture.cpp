@@ -1,7 +1,7 @@
 #include "tests/music/FluidRender_fixture.h"
 
-#include "music/FluidSequencer.h"
 #include "music/MidiWriter.h"
+#include "music/SoundModule.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +24,14 @@ int RenderedAudio::peak(int64_t fromMs, int64_t toMs) const
     return best;
 }
 
+std::unique_ptr<FluidSequencer> makeFluidSequencer(const FluidSequencerOptions& options)
+{
+    SoundModule module(QStringLiteral(TUNOLA_BIN_DIR));
+    std::unique_ptr<FluidSequencer> made = module.createFluidSequencer(options);
+    EXPECT_TRUE(made) << module.error().toStdString();
+    return made;
+}
+
 RenderedAudio renderWithFluidSynth(const QByteArray& midiFile)
 {
     RenderedAudio out;
@@ -35,7 +43,10 @@ RenderedAudio renderWithFluidSynth(const QByteArray& midiFile)
         return out;
     f.close();
     {
-        FluidSequencer seq({ .renderFile = rawPath });
+        const std::unique_ptr<FluidSequencer> made = makeFluidSequencer({ .renderFile = rawPath });
+        if (!made)
+            return out;
+        FluidSequencer& seq = *made;
         const SequencerResult opened = seq.open(midiPath);
         if (!opened.ok) {
             out.error = opened.error;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "music/FluidSequencer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace tunola {
 
@@ -18,6 +21,10 @@ struct RenderedAudio {
     // Peak absolute sample value within [fromMs, toMs).
     int peak(int64_t fromMs, int64_t toMs) const;
 };
+
+// The synthesizer, made by the sound module the build put in the program folder: the same way the
+// program reaches it. Null (with the reason in a test failure) when the module does not load.
+std::unique_ptr<FluidSequencer> makeFluidSequencer(const FluidSequencerOptions& options);
 
 RenderedAudio renderWithFluidSynth(const QByteArray& midiFile);
 

@@ -76,7 +76,9 @@ TEST(FluidSequencer, SeekPauseAndStop)
 {
     QTemporaryDir dir;
     const QString midi = writeTemp(dir, buildMidiFile(scale(60))); // four seconds
-    FluidSequencer seq({ .renderFile = dir.filePath(QStringLiteral("out.raw")) });
+    const auto seqMade = makeFluidSequencer({ .renderFile = dir.filePath(QStringLiteral("out.raw")) });
+    ASSERT_TRUE(seqMade);
+    FluidSequencer& seq = *seqMade;
     ASSERT_TRUE(seq.open(midi).ok);
     EXPECT_EQ(seq.mode(), SequencerMode::Stopped);
     EXPECT_EQ(seq.lengthMs(), 4000);
@@ -124,8 +126,10 @@ TEST(FluidSequencer, PlaysInRealTimeThroughAnAudioDriver)
     song.voices[0] = { { 60, 40 }, { 64, 40 } }; // a quarter second
     const QString midi = writeTemp(dir, buildMidiFile(song));
     const QString raw = dir.filePath(QStringLiteral("live.raw"));
-    FluidSequencer seq({ .audioDrivers = { QStringLiteral("file") },
+    const auto seqMade = makeFluidSequencer({ .audioDrivers = { QStringLiteral("file") },
         .settings = { QStringLiteral("audio.file.name=") + raw, QStringLiteral("audio.file.type=raw") } });
+    ASSERT_TRUE(seqMade);
+    FluidSequencer& seq = *seqMade;
     const SequencerResult opened = seq.open(midi);
     ASSERT_TRUE(opened.ok) << opened.error.toStdString();
     EXPECT_EQ(seq.lengthMs(), 250);
@@ -152,20 +156,26 @@ TEST(FluidSequencer, ReportsWhatCannotOpen)
     QTemporaryDir dir;
     const QString midi = writeTemp(dir, buildMidiFile(scale()));
 
-    FluidSequencer noDevice({ .audioDrivers = { QStringLiteral("no-such-driver") } });
+    const auto noDeviceMade = makeFluidSequencer({ .audioDrivers = { QStringLiteral("no-such-driver") } });
+    ASSERT_TRUE(noDeviceMade);
+    FluidSequencer& noDevice = *noDeviceMade;
     SequencerResult r = noDevice.open(midi);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("no audio output"));
     EXPECT_EQ(noDevice.mode(), SequencerMode::Closed);
     EXPECT_FALSE(noDevice.play());
 
-    FluidSequencer noFont({ .soundFont = dir.filePath(QStringLiteral("missing.sf2")),
+    const auto noFontMade = makeFluidSequencer({ .soundFont = dir.filePath(QStringLiteral("missing.sf2")),
         .renderFile = dir.filePath(QStringLiteral("x.raw")) });
+    ASSERT_TRUE(noFontMade);
+    FluidSequencer& noFont = *noFontMade;
     r = noFont.open(midi);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("SoundFont")));
 
-    FluidSequencer notMidi({ .renderFile = dir.filePath(QStringLiteral("y.raw")) });
+    const auto notMidiMade = makeFluidSequencer({ .renderFile = dir.filePath(QStringLiteral("y.raw")) });
+    ASSERT_TRUE(notMidiMade);
+    FluidSequencer& notMidi = *notMidiMade;
     EXPECT_FALSE(notMidi.open(dir.filePath(QStringLiteral("nothing.mid"))).ok);
 }
 
