@@ -1,13 +1,6 @@
 #include "shell/cli/Cli.h"
-#include "shell/core/AppPaths.h"
-#include "shell/core/FontFile.h"
-#include "shell/core/Language.h"
-#include "shell/gui/LanguageForm.h"
-#include "shell/gui/MainWindow.h"
-#include "shell/gui/SingleInstance.h"
 #include "store/FileOps.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +8,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -28,53 +24,18 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg
         std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-// The editor: one window per user; a later start hands its command line to the running one.
-int runEditor(int argc, char* argv[], const QStringList& rest)
+// The editor is a program of its own beside this one (see EditorMain.cpp): it takes over this process
+// with the same arguments.
+int runEditor(char* argv[])
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tunola"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TUNOLA_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tunola"));
-
-    // The running instance may have another working folder: relative paths are made whole here.
-    QString commandLine = rest.join(u' ').trimmed();
-    if (!commandLine.isEmpty() && !commandLine.startsWith(QStringLiteral("FSLFM://"), Qt::CaseInsensitive)
-        && QFileInfo::exists(commandLine))
-        commandLine = QFileInfo(commandLine).absoluteFilePath();
-
-    tunola::SingleInstance instance;
-    if (instance.handOver(commandLine))
-        return 0;
-    // What an earlier run that was killed while saving left behind.
-    tunola::removeStaleTemporaries();
-
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const tunola::AppPaths paths
-        = tunola::resolveAppPaths(programFolder, tunola::isPortableProgram(programFolder));
-    paths.ensureFolders();
-
-    // The chosen language lives with the user's settings; the program folder's is the default.
-    tunola::Language lang;
-    const QString userLanguage = paths.configFolder + QStringLiteral("/language.ini");
-    QFile chosen(userLanguage);
-    if (chosen.open(QIODevice::ReadOnly)) {
-        lang.loadFromText(tunola::decodeLanguageFile(chosen.readAll()));
-        tunola::fillFromInstalledLanguage(lang, programFolder);
-    } else if (lang.LoadLanguage(programFolder)) {
-        // The program folder's copy is as old as the last choice made there.
-        tunola::fillFromInstalledLanguage(lang, programFolder);
-    } else if (tunola::ChooseLanguage(nullptr, lang, programFolder)) {
-        lang.LoadLanguage(programFolder);
-    }
-    tunola::registerProgramFonts(QDir(programFolder).filePath(QStringLiteral("Fonts")));
-
-    tunola::MainWindow window(paths, lang);
-    instance.listen();
-    QObject::connect(&instance, &tunola::SingleInstance::commandLineReceived, &window,
-        &tunola::MainWindow::receiveCommandLine);
-    window.startup(commandLine);
-    window.show();
-    return app.exec();
+    // No application object exists yet to say where the program lies.
+    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QByteArray editor
+        = QFile::encodeName(QDir(programFolder).filePath(QStringLiteral("tunola-editor")));
+    ::execv(editor.constData(), argv);
+    std::fprintf(
+        stderr, "tunola: the editor cannot start: %s: %s\n", editor.constData(), std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -105,5 +66,5 @@ int main(int argc, char* argv[])
         return tunola::cli::run(QCoreApplication::arguments(), out, err);
     }
 
-    return runEditor(argc, argv, args.mid(1));
+    return runEditor(argv);
 }
