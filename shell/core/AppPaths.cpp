@@ -1,5 +1,7 @@
 #include "shell/core/AppPaths.h"
 
+#include "launcher/RemovableDrives.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,23 +27,6 @@ bool AppPaths::ensureFolders() const
     return makeFolder(workFolder, !portable);
 }
 
-namespace {
-
-    // "sda1" -> "sda", "nvme0n1p2" -> "nvme0n1", "mmcblk0p1" -> "mmcblk0".
-    QString diskOfPartition(const QString& name, const QString& sysBlock)
-    {
-        if (QFileInfo::exists(sysBlock + u'/' + name))
-            return name;
-        QString disk = name;
-        while (!disk.isEmpty() && disk.back().isDigit())
-            disk.chop(1);
-        if (disk.endsWith(u'p') && QFileInfo::exists(sysBlock + u'/' + disk.left(disk.size() - 1)))
-            disk.chop(1);
-        return disk;
-    }
-
-} // namespace
-
 bool isOnRemovableDrive(const QString& path, const QString& mounts, const QString& sysBlock)
 {
     const QString abs = QFileInfo(path).absoluteFilePath();
@@ -60,12 +45,8 @@ bool isOnRemovableDrive(const QString& path, const QString& mounts, const QStrin
             bestDevice = f[0].mid(5);
         }
     }
-    if (bestDevice.isEmpty() || bestDevice.contains(u'/'))
-        return false;
-    QFile removable(sysBlock + u'/' + diskOfPartition(bestDevice, sysBlock) + QStringLiteral("/removable"));
-    if (!removable.open(QIODevice::ReadOnly))
-        return false;
-    return removable.readAll().trimmed() == "1";
+    // The launcher and the drive maker decide by the same rule.
+    return !bestDevice.isEmpty() && isRemovableDevice(QStringLiteral("/dev/") + bestDevice, sysBlock);
 }
 
 bool isPortableProgram(const QString& programFolder, const QString& sysBlock)

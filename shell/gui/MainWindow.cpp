@@ -18,6 +18,7 @@
 #include "shell/gui/AboutBox.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/SelectionController.h"
+#include "shell/gui/FrmMakeUDisk.h"
 #include "shell/gui/FrmProperties.h"
 #include "shell/gui/FrmRecentDoc.h"
 #include "shell/gui/FrmShowMsg.h"
@@ -233,7 +234,8 @@ void MainWindow::buildMenus()
     }
     m_fileMenu->addAction(makeAction(QStringLiteral("RecentDocs..."), [this] { showRecentDocs(); }));
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(makeAction(QStringLiteral("MakeUDisk")));
+    m_fileMenu->addAction(
+        makeAction(QStringLiteral("MakeUDisk"), [this] { showDriveMaker(this, m_paths.programFolder, m_lang); }));
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(makeAction(
         QStringLiteral("Exit(&X)"), [this] { close(); }, QKeySequence::Quit));
