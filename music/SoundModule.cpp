@@ -7,6 +7,7 @@ namespace tunola {
 namespace {
 
     using CreateFluid = FluidSequencer* (*)(int version, const FluidSequencerOptions* options);
+    using CreateMidiInput = MidiInput* (*)(int version);
 
     // What plays when the sound module cannot be loaded: nothing, and it says so the way a sequencer
     // without a sound device does.
@@ -28,6 +29,22 @@ namespace {
         SequencerMode mode() override { return SequencerMode::Closed; }
         int64_t positionMs() override { return 0; }
         int64_t lengthMs() const override { return 0; }
+
+    private:
+        QString m_why;
+    };
+
+    class NoMidiInput final : public MidiInput {
+    public:
+        explicit NoMidiInput(QString why)
+            : m_why(std::move(why))
+        {
+        }
+        QStringList ports() override { return {}; }
+        bool open(int, Receive) override { return false; }
+        void close() override { }
+        bool isOpen() const override { return false; }
+        QString error() const override { return m_why; }
 
     private:
         QString m_why;
@@ -74,6 +91,21 @@ std::unique_ptr<Sequencer> SoundModule::createSequencer(const FluidSequencerOpti
     if (std::unique_ptr<FluidSequencer> fluid = createFluidSequencer(options))
         return fluid;
     return std::make_unique<NoSoundSequencer>(m_error);
+}
+
+std::unique_ptr<MidiInput> SoundModule::createMidiInput()
+{
+    const auto create = reinterpret_cast<CreateMidiInput>(resolve("tunolaCreateMidiInput"));
+    if (!create) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the sound module has no MIDI input");
+        return std::make_unique<NoMidiInput>(m_error);
+    }
+    std::unique_ptr<MidiInput> made(create(kInterfaceVersion));
+    if (!made)
+        return std::make_unique<NoMidiInput>(
+            QStringLiteral("the sound module belongs to another version of the program"));
+    return made;
 }
 
 } // namespace tunola

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/FluidSequencer.h"
+#include "music/MidiInput.h"
 #include "music/Sequencer.h"
 
 #include <QLibrary>
@@ -18,7 +19,7 @@ namespace tunola {
 // added to the module gets a factory of the same form here.
 class SoundModule {
 public:
-    static constexpr int kInterfaceVersion = 1;
+    static constexpr int kInterfaceVersion = 2;
 
     // `folder` holds the module: the program folder.
     explicit SoundModule(const QString& folder);
@@ -33,6 +34,10 @@ public:
     std::unique_ptr<Sequencer> createSequencer(const FluidSequencerOptions& options = {});
     // The synthesizer itself, for writing audio to a file; null without the module.
     std::unique_ptr<FluidSequencer> createFluidSequencer(const FluidSequencerOptions& options);
+
+    // The MIDI keyboard input. Never null: without the module it lists no ports and its error() says
+    // why, the same state as a computer without a MIDI service.
+    std::unique_ptr<MidiInput> createMidiInput();
 
     // The exported function `name` of the loaded module, or null.
     QFunctionPointer resolve(const char* name);

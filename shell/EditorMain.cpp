@@ -2,6 +2,8 @@
 // with the same arguments) when no command-line export is asked for, so that exports and --version
 // never map the widget, printing and network libraries.
 
+#include "shell/cli/Cli.h"
+#include "shell/cli/PrintCommand.h"
 #include "shell/core/AppPaths.h"
 #include "shell/core/FontFile.h"
 #include "shell/core/Language.h"
@@ -71,4 +73,13 @@ int runEditor(int& argc, char* argv[])
 
 } // namespace
 
-int main(int argc, char* argv[]) { return runEditor(argc, argv); }
+int main(int argc, char* argv[])
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // "--print" comes here from `tunola`; other command-line work is done the same way as there.
+    if (tunola::cli::wantsCommandLine(args))
+        return tunola::cli::runProcess(argc, argv, &tunola::cli::printDocument);
+    return runEditor(argc, argv);
+}

@@ -4,9 +4,8 @@
 #include "render/DrawContext.h"
 #include "shell/cli/Exporters.h"
 #include "shell/cli/MidiCommands.h"
-#include "shell/cli/PrintCommand.h"
-#include "shell/core/AppPaths.h"
 #include "shell/cli/MidiImportCommands.h"
+#include "shell/core/AppPaths.h"
 #include "store/Document.h"
 #include "store/FileOps.h"
 #include "store/ScoreText.h"
@@ -15,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace tunola::cli {
@@ -193,7 +195,7 @@ namespace {
 
     // --print: the score goes to a printer. The scratch copy of the document and the printer's spool
     // file live in a private folder of their own inside the user's work folder.
-    int printFile(const Options& o, QTextStream& err)
+    int printFile(const Options& o, QTextStream& err, const PrintFn& print)
     {
         const QString& in = o.in;
         const auto fail = [&err](const QString& why) {
@@ -201,6 +203,8 @@ namespace {
             err.flush();
             return 1;
         };
+        if (!print)
+            return fail(QStringLiteral("printing needs the editor program tunola-editor beside this one"));
         const QString programFolder = QCoreApplication::applicationDirPath();
         const AppPaths paths = resolveAppPaths(programFolder, isPortableProgram(programFolder));
         if (!paths.ensureFolders())
@@ -214,7 +218,7 @@ namespace {
         QString error;
         if (!load(doc, o, error))
             return fail(error);
-        return printDocument(doc, o.printing, QFileInfo(in).completeBaseName(), scratch.path(), err);
+        return print(doc, o.printing, QFileInfo(in).completeBaseName(), scratch.path(), err);
     }
 
 } // namespace
@@ -269,7 +273,7 @@ QString usage()
         + formats;
 }
 
-int run(const QStringList& args, QTextStream& out, QTextStream& err)
+int run(const QStringList& args, QTextStream& out, QTextStream& err, const PrintFn& print)
 {
     QString error;
     const std::optional<Options> parsed = parse(args, error);
@@ -305,7 +309,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     if (o.print)
-        return printFile(o, err);
+        return printFile(o, err, print);
     if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
         err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
         err.flush();
@@ -379,6 +383,41 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         err.flush();
     }
     return 0;
+}
+
+namespace {
+
+    // The command line reports failures as one line of its own; Qt's diagnostics (missing runtime
+    // folder, font fallbacks) would only bury it.
+    void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg)
+    {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    }
+
+} // namespace
+
+int runProcess(int& argc, char* argv[], const PrintFn& print)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (!qEnvironmentVariableIsSet("TUNOLA_DEBUG"))
+        qInstallMessageHandler(quietMessages);
+    std::unique_ptr<QCoreApplication> app;
+    if (needsPainting(args)) {
+        // Loading and exporting measure and paint text: they need the GUI side of Qt, never a display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Tunola"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TUNOLA_VERSION));
+    removeStaleTemporaries();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return run(QCoreApplication::arguments(), out, err, print);
 }
 
 } // namespace tunola::cli

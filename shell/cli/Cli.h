@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/cli/PrintRequest.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -28,6 +30,11 @@ QString usage();
 
 // Runs the command line. `args` includes the program name first. Returns the exit code: 0 done,
 // 1 failed (one line on `err`, no output file left behind, nothing printed), 2 bad arguments.
-int run(const QStringList& args, QTextStream& out, QTextStream& err);
+// `print` carries out "--print"; without it "--print" fails with a reason.
+int run(const QStringList& args, QTextStream& out, QTextStream& err, const PrintFn& print = {});
+
+// A whole command-line process: the application object (a GUI one on the offscreen platform when
+// a document is loaded), the quiet message handler, then run().
+int runProcess(int& argc, char* argv[], const PrintFn& print);
 
 } // namespace tunola::cli

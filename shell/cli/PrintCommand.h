@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/Printing.h"
+#include "shell/cli/PrintRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,6 @@ class Document;
 // Printing from the command line: "--print IN [--printer NAME] [--pages A-B] [--fit] [--center]"
 // sends the score to a printer of the system without opening a window.
 namespace tunola::cli {
-
-struct PrintRequest {
-    QString printer; // empty: the system's default printer
-    QString pages; // "A-B" or "A", 1-based; empty: every page
-    bool fit = false; // "SuitPaper": the page stretched over the sheet
-    bool center = false; // "MidAlignPager": the page centred on the sheet
-};
 
 // The printer to use among `installed`, or empty with a one-line reason. Without a wanted name the
 // default printer is used, or the only one there is.
