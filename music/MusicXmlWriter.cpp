@@ -2,6 +2,7 @@
 
 #include "music/DocumentMidi.h"
 #include "music/GetDiao.h"
+#include "render/LyricWidths.h"
 #include "render/NoteSyntax.h"
 #include "render/TimeWalk.h"
 #include "store/ClsDB.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace tunola {
 
@@ -66,6 +68,7 @@ namespace {
         std::vector<Pitch> pitches; // empty: a rest
         bool tieToNext = false; // the next event goes on sounding this one
         double tupletFactor = 1;
+        std::vector<QString> lyrics; // per verse; empty where the note has no syllable
     };
 
     struct PartTrack {
@@ -80,17 +83,25 @@ namespace {
         QString text;
         bool lineEnd = false;
         double tupletFactor = 1;
+        int notePosition = -1; // the first note position (lyric syllable index) among its cells
     };
 
     std::vector<SlotCell> slotCells(const VoiceCells& voice)
     {
         std::vector<SlotCell> out;
+        int positions = 0;
         for (const Cell& c : voice.cells) {
             const bool wholeBar = c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
             const int slot = wholeBar ? c.groupSlot : c.slot;
             if (out.empty() || out.back().slot != slot)
                 out.push_back({ slot, QString() });
             out.back().text += c.text;
+            // Syllables are counted over the drawn note groups, as the lyric line is laid under them.
+            if (c.kind == CellKind::Note || c.kind == CellKind::Chord || wholeBar) {
+                if (out.back().notePosition < 0)
+                    out.back().notePosition = positions;
+                ++positions;
+            }
             if (c.kind == CellKind::LineEnd)
                 out.back().lineEnd = true;
             if (c.kind == CellKind::Note || c.kind == CellKind::Chord)
@@ -118,7 +129,50 @@ namespace {
         std::vector<PartTrack> parts;
         std::map<int, QChar> bars;
         int total = 0;
+        int verses = 0; // the most verses any part has
+        std::set<int> lineStarts; // where each note record begins: a new system for staff readers
     };
+
+    // The syllables under each voice of a note record, [voice][verse][note position]: its lyric
+    // records go to the voice whose band they start in, every line a verse.
+    std::vector<std::vector<std::vector<QString>>> syllablesOf(
+        const std::vector<Record>& records, size_t index, int voices)
+    {
+        const Record& r = records[index];
+        std::vector<const Record*> following;
+        for (size_t i = index + 1; i < records.size(); ++i)
+            following.push_back(&records[i]);
+        const std::vector<const Record*> lyrics = lyricRecordsBelow(following, r);
+        std::vector<std::vector<std::vector<QString>>> out(size_t(std::max(voices, 0)));
+        if (lyrics.empty() || voices <= 0)
+            return out;
+        const syntax::NoteExp exp = syntax::parseNoteExp(r.exp);
+        std::vector<double> bandEnd;
+        double y = r.y;
+        for (int v = 0; v < voices; ++v) {
+            y += Document::measureText(QStringLiteral("1"), r.fn, exp.fontSize(v, r.fs), false, false)
+                     .height()
+                + exp.extraSpacePx(v) * 15;
+            bandEnd.push_back(y);
+        }
+        for (const Record* l : lyrics) {
+            int v = voices - 1;
+            for (int i = 0; i < voices; ++i) {
+                if (bandEnd[size_t(i)] > l->y) {
+                    v = i;
+                    break;
+                }
+            }
+            for (const QString& line : l->datap.split(QStringLiteral("\r\n"))) {
+                std::vector<QString> verse;
+                for (const Syllable& s : splitSyllables(line))
+                    verse.push_back(
+                        s.placeholder ? QString() : QString(s.opening + s.text).replace(u'`', u' '));
+                out[size_t(v)].push_back(std::move(verse));
+            }
+        }
+        return out;
+    }
 
     ScoreEvents readScore(const ScorePages& pages, int keyOffset)
     {
@@ -132,7 +186,8 @@ namespace {
                 break; // as in playing: a page without records ends the score
             for (AccidentalTable& t : accidentals)
                 t.fill(0);
-            for (const Record& r : records) {
+            for (size_t ri = 0; ri < records.size(); ++ri) {
+                const Record& r = records[ri];
                 if (r.t != LayerNote || !r.note || r.bak == QLatin1String("BC"))
                     continue;
                 const CellGrid grid = walkNoteText(r.datap);
@@ -145,6 +200,8 @@ namespace {
                 const int voices = std::min<int>(int(grid.voices.size()), kMidiVoices);
                 if (int(score.parts.size()) < voices)
                     score.parts.resize(size_t(voices));
+                const auto syllables = syllablesOf(records, ri, voices);
+                score.lineStarts.insert(offset);
                 for (int v = 0; v < voices; ++v) {
                     PartTrack& part = score.parts[size_t(v)];
                     if (part.name.isEmpty())
@@ -184,6 +241,19 @@ namespace {
                                     { notes[i], first + i < d.degrees.size() ? d.degrees[first + i] : 1 });
                             if (held && !part.events.empty())
                                 part.events.back().tieToNext = true;
+                            const auto& verses = syllables[size_t(v)];
+                            if (c.notePosition >= 0 && !held) {
+                                for (size_t k = 0; k < verses.size(); ++k) {
+                                    const QString text = size_t(c.notePosition) < verses[k].size()
+                                        ? verses[k][size_t(c.notePosition)]
+                                        : QString();
+                                    if (text.isEmpty())
+                                        continue;
+                                    e.lyrics.resize(k + 1);
+                                    e.lyrics[k] = text;
+                                    score.verses = std::max(score.verses, int(k + 1));
+                                }
+                            }
                             part.events.push_back(std::move(e));
                             sounding = notes;
                         }
@@ -297,8 +367,24 @@ namespace {
             writeBarline(xml, "right", QStringLiteral("none"), nullptr);
     }
 
+    // One verse's syllable: a trailing "-" says the word goes on in the next syllable.
+    void writeLyric(QXmlStreamWriter& xml, int verse, QString text, bool& inWord)
+    {
+        const bool goesOn = text.endsWith(u'-') && text.size() > 1;
+        if (goesOn)
+            text.chop(1);
+        const char* syllabic = goesOn ? (inWord ? "middle" : "begin") : (inWord ? "end" : "single");
+        inWord = goesOn;
+        xml.writeStartElement(QStringLiteral("lyric"));
+        xml.writeAttribute(QStringLiteral("number"), QString::number(verse + 1));
+        xml.writeTextElement(QStringLiteral("syllabic"), QLatin1String(syllabic));
+        xml.writeTextElement(QStringLiteral("text"), text);
+        xml.writeEndElement();
+    }
+
+    // `inWord` (per verse) is given with the first written piece of a note that carries syllables.
     void writeNote(QXmlStreamWriter& xml, const Event& e, const Piece& piece, bool tieStop, bool tieStart,
-        int tonicLetter, int& notes)
+        int tonicLetter, int& notes, std::vector<bool>* inWord = nullptr)
     {
         const size_t count = std::max<size_t>(e.pitches.size(), 1);
         for (size_t i = 0; i < count; ++i) {
@@ -344,6 +430,17 @@ namespace {
                     xml.writeEmptyElement(QStringLiteral("tied")),
                         xml.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
                 xml.writeEndElement();
+            }
+            if (i == 0 && inWord) {
+                for (size_t k = 0; k < e.lyrics.size(); ++k) {
+                    if (k >= inWord->size())
+                        inWord->resize(k + 1, false);
+                    if (!e.lyrics[k].isEmpty()) {
+                        bool on = (*inWord)[k];
+                        writeLyric(xml, int(k), e.lyrics[k], on);
+                        (*inWord)[k] = on;
+                    }
+                }
             }
             xml.writeEndElement();
         }
@@ -488,6 +585,7 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
         xml.writeStartElement(QStringLiteral("part"));
         xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P%1").arg(p + 1));
         size_t next = 0;
+        std::vector<bool> inWord;
         for (size_t m = 0; m < measures; ++m) {
             const int from = bounds[m];
             const int to = bounds[m + 1];
@@ -495,6 +593,10 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
             xml.writeAttribute(QStringLiteral("number"), QString::number(pickup ? m : m + 1));
             if (pickup && m == 0)
                 xml.writeAttribute(QStringLiteral("implicit"), QStringLiteral("yes"));
+            if (m > 0 && score.lineStarts.count(from)) {
+                xml.writeEmptyElement(QStringLiteral("print"));
+                xml.writeAttribute(QStringLiteral("new-system"), QStringLiteral("yes"));
+            }
             if (m == 0) {
                 xml.writeStartElement(QStringLiteral("attributes"));
                 xml.writeTextElement(QStringLiteral("divisions"), QString::number(kSlotsPerQuarter));
@@ -546,7 +648,7 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
                 const bool heldOut = end < e.end || e.tieToNext;
                 for (size_t k = 0; k < written.size(); ++k)
                     writeNote(xml, e, written[k], k > 0 || heldIn, k + 1 < written.size() || heldOut,
-                        tonicLetter, result.notes);
+                        tonicLetter, result.notes, k == 0 && start == e.start ? &inWord : nullptr);
                 at = end;
             }
             if (at < to)

@@ -5,10 +5,12 @@
 #include "shell/cli/Exporters.h"
 #include "shell/cli/MidiCommands.h"
 #include "shell/cli/MidiImportCommands.h"
+#include "shell/cli/MusicXmlCommands.h"
 #include "shell/core/AppPaths.h"
 #include "store/Document.h"
 #include "store/FileOps.h"
 #include "store/ScoreText.h"
+#include "music/MusicXmlContainer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,7 +127,7 @@ namespace {
         return o;
     }
 
-    enum class InputKind { Unreadable, Database, ScoreText, Midi, Unknown };
+    enum class InputKind { Unreadable, Database, ScoreText, Midi, MusicXml, Unknown };
 
     InputKind sniff(const QString& path, QByteArray& contents)
     {
@@ -141,20 +143,30 @@ namespace {
             contents = f.readAll();
             return InputKind::Midi;
         }
+        // A MusicXML file is told by its content; a damaged one by its name, so that it is
+        // refused with the reader's reason rather than as an unknown file.
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (looksLikeMusicXml(f.peek(4096)) || ext == u"mxl" || ext == u"musicxml") {
+            contents = f.read(kMaxMusicXmlFile + 1);
+            return InputKind::MusicXml;
+        }
         contents = f.readAll();
         if (looksLikeScoreText(QString::fromUtf8(contents)))
             return InputKind::ScoreText;
         return InputKind::Unknown;
     }
 
-    // Loads IN into `doc`; false with a one-line reason.
-    bool load(Document& doc, const Options& o, QString& error)
+    // Loads IN into `doc`; false with a one-line reason. What an import could not carry over
+    // goes to `warnings`.
+    bool load(Document& doc, const Options& o, QString& error, QStringList* warnings = nullptr)
     {
         const QString& in = o.in;
         QByteArray contents;
         switch (sniff(in, contents)) {
         case InputKind::Midi:
             return importMidi(doc, contents, o.tracks, o.time, error);
+        case InputKind::MusicXml:
+            return importMusicXml(doc, contents, QFileInfo(in).completeBaseName(), o.tracks, error, warnings);
         case InputKind::Unreadable:
             error = QStringLiteral("cannot read %1").arg(in);
             return false;
@@ -266,9 +278,10 @@ QString usage()
                "              paper, --center centres it; exits with 1 and prints nothing when the printer\n"
                "              or the range is wrong)\n"
                "       tunola --help | --version\n"
-               "IN is a document (.lfx, .lfm), a score text or a MIDI file (.mid: --tracks chooses its "
+               "IN is a document (.lfx, .lfm), a score text, a MIDI file (.mid: --tracks chooses its "
                "tracks,\n"
-               "counted from 1, --time the time signature of its bars); --transpose moves every note by N\n"
+               "counted from 1, --time the time signature of its bars) or MusicXML (.musicxml, .xml, .mxl:\n"
+               "--tracks chooses its voices); --transpose moves every note by N\n"
                "semitones before OUT is written. OUT's extension chooses the format:\n")
         + formats;
 }
@@ -336,8 +349,12 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const Print
         return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
 
     Document doc(workFolder.path(), 0, emptyDocument);
-    if (!load(doc, o, error))
+    QStringList warnings;
+    if (!load(doc, o, error, &warnings))
         return fail(error);
+    for (const QString& w : warnings)
+        err << "tunola: " << w << "\n";
+    err.flush();
     if (o.transpose)
         transposeAll(doc, *o.transpose, err);
     const int pages = doc.pageCount();

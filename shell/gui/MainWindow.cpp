@@ -26,6 +26,7 @@
 #include "shell/gui/LanguageForm.h"
 #include "edit/widgets/ToolBoxPanel.h"
 #include "shell/gui/LineToolsController.h"
+#include "shell/gui/MusicXmlCommands.h"
 #include "shell/gui/NoteEntryController.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
@@ -217,6 +218,26 @@ void MainWindow::buildMenus()
     m_fileMenu->addAction(makeAction(QStringLiteral("ExportMIDfile"), [this] { exportMidi(); }));
     m_fileMenu->addAction(makeAction(
         QStringLiteral("ImportMIDI(&M)..."), [this] { importMidi(); }, QKeySequence(Qt::CTRL | Qt::Key_M)));
+    auto* musicXml = new MusicXmlCommands(
+        MusicXmlCommandParts { this, m_set.get(), m_ui, &m_lang, m_fonts.system, m_fonts.title,
+            [this]() -> Document& {
+                newUntitled(false);
+                return m_set->current();
+            },
+            [this] {
+                m_set->selectPage(0);
+                refreshPages();
+                m_view->zoomAuto();
+                m_view->redraw();
+                // A new score that exists nowhere else yet: closing it asks to save.
+                m_set->markModified();
+                updateRecoveryManifest();
+            },
+            [this] { focusPage(); } },
+        this);
+    musicXml->setObjectName(QStringLiteral("MusicXmlCommands"));
+    m_fileMenu->addAction(makeAction(QStringLiteral("ImportMusicXML..."), [musicXml] { musicXml->importFile(); }));
+    m_fileMenu->addAction(makeAction(QStringLiteral("ExportMusicXML..."), [musicXml] { musicXml->exportFile(); }));
     auto* printing
         = new PrintCommands(PrintCommandParts { this, m_set.get(), m_view, m_pageList, m_tabs, m_ui, &m_lang,
                                 m_paths.workFolder, m_paths.programFolder, m_fonts.system },
