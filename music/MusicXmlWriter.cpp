@@ -69,7 +69,20 @@ namespace {
         bool tieToNext = false; // the next event goes on sounding this one
         double tupletFactor = 1;
         std::vector<QString> lyrics; // per verse; empty where the note has no syllable
+        std::vector<int> slurStarts; // slur numbers (1 for "Z"/"V", 2 for "Q"/"R")
+        std::vector<int> slurStops;
     };
+
+    bool samePitches(const Event& a, const Event& b)
+    {
+        if (a.pitches.size() != b.pitches.size())
+            return false;
+        for (size_t i = 0; i < a.pitches.size(); ++i) {
+            if (a.pitches[i].midi != b.pitches[i].midi)
+                return false;
+        }
+        return true;
+    }
 
     struct PartTrack {
         std::vector<Event> events;
@@ -179,6 +192,13 @@ namespace {
         ScoreEvents score;
         std::array<AccidentalTable, kMidiVoices> accidentals {};
         std::array<TieState, kMidiVoices> tie {};
+        // Connections "Z"/"Q" ... "V"/"R" per voice: the event they start at (-1: none open), whether
+        // one waits for its first note, and which of them are tuplets (their closing mark is theirs).
+        std::array<std::array<int, 2>, kMidiVoices> slurFrom;
+        for (auto& f : slurFrom)
+            f = { -1, -1 };
+        std::array<std::array<bool, 2>, kMidiVoices> slurWaiting {};
+        std::array<std::array<bool, 2>, kMidiVoices> tupletOpen {};
         int offset = 0;
         for (int page = 0; pages.count < 0 || page < pages.count; ++page) {
             const std::vector<Record> records = pages.records ? pages.records(page) : std::vector<Record> {};
@@ -219,6 +239,22 @@ namespace {
                             sounding.clear();
                             continue;
                         }
+                        bool closes[2] = { false, false };
+                        for (QChar ch : c.text) {
+                            const int slot = (ch == u'Z' || ch == u'T' || ch == u'V') ? 0
+                                : (ch == u'Q' || ch == QChar(0x03B8) || ch == u'R')   ? 1
+                                                                                      : -1;
+                            if (slot < 0)
+                                continue;
+                            if (ch == u'T' || ch == QChar(0x03B8))
+                                tupletOpen[v][slot] = true;
+                            else if (ch == u'Z' || ch == u'Q')
+                                slurWaiting[v][slot] = true;
+                            else if (tupletOpen[v][slot])
+                                tupletOpen[v][slot] = false;
+                            else
+                                closes[slot] = true;
+                        }
                         DiaoResult d = GetDiao(c.text, accidentals[size_t(v)], keyOffset, tie[size_t(v)]);
                         const bool held = (tie[v] == TieState::Running || tie[v] == TieState::Ending)
                             && d.note > 0 && !sounding.empty() && d.note == sounding.back();
@@ -252,6 +288,27 @@ namespace {
                                     e.lyrics.resize(k + 1);
                                     e.lyrics[k] = text;
                                     score.verses = std::max(score.verses, int(k + 1));
+                                }
+                            }
+                            // A connection over notes of one pitch is a tie, written as such; over
+                            // different pitches it is a slur.
+                            const int here = int(part.events.size());
+                            for (int slot = 0; slot < 2; ++slot) {
+                                const int from = slurFrom[v][slot];
+                                if (closes[slot] && from >= 0) {
+                                    bool tieOnly = true;
+                                    for (int i = from; i < here && tieOnly; ++i)
+                                        tieOnly = part.events[size_t(i)].pitches.empty()
+                                            || samePitches(part.events[size_t(i)], e);
+                                    if (!tieOnly) {
+                                        part.events[size_t(from)].slurStarts.push_back(slot + 1);
+                                        e.slurStops.push_back(slot + 1);
+                                    }
+                                    slurFrom[v][slot] = -1;
+                                }
+                                if (slurWaiting[v][slot]) {
+                                    slurFrom[v][slot] = here;
+                                    slurWaiting[v][slot] = false;
                                 }
                             }
                             part.events.push_back(std::move(e));
@@ -384,7 +441,8 @@ namespace {
 
     // `inWord` (per verse) is given with the first written piece of a note that carries syllables.
     void writeNote(QXmlStreamWriter& xml, const Event& e, const Piece& piece, bool tieStop, bool tieStart,
-        int tonicLetter, int& notes, std::vector<bool>* inWord = nullptr)
+        int tonicLetter, int& notes, std::vector<bool>* inWord = nullptr, bool firstPiece = false,
+        bool lastPiece = false)
     {
         const size_t count = std::max<size_t>(e.pitches.size(), 1);
         for (size_t i = 0; i < count; ++i) {
@@ -421,12 +479,24 @@ namespace {
                 xml.writeTextElement(QStringLiteral("normal-notes"), QString::number(piece.tupletNormal));
                 xml.writeEndElement();
             }
-            if (tied) {
+            const bool slurs
+                = i == 0 && ((firstPiece && !e.slurStarts.empty()) || (lastPiece && !e.slurStops.empty()));
+            if (tied || slurs) {
                 xml.writeStartElement(QStringLiteral("notations"));
-                if (tieStop)
+                for (int number : lastPiece&& i == 0 ? e.slurStops : std::vector<int> {}) {
+                    xml.writeEmptyElement(QStringLiteral("slur"));
+                    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+                    xml.writeAttribute(QStringLiteral("number"), QString::number(number));
+                }
+                for (int number : firstPiece&& i == 0 ? e.slurStarts : std::vector<int> {}) {
+                    xml.writeEmptyElement(QStringLiteral("slur"));
+                    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+                    xml.writeAttribute(QStringLiteral("number"), QString::number(number));
+                }
+                if (tied && tieStop)
                     xml.writeEmptyElement(QStringLiteral("tied")),
                         xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
-                if (tieStart)
+                if (tied && tieStart)
                     xml.writeEmptyElement(QStringLiteral("tied")),
                         xml.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
                 xml.writeEndElement();
@@ -648,7 +718,8 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
                 const bool heldOut = end < e.end || e.tieToNext;
                 for (size_t k = 0; k < written.size(); ++k)
                     writeNote(xml, e, written[k], k > 0 || heldIn, k + 1 < written.size() || heldOut,
-                        tonicLetter, result.notes, k == 0 && start == e.start ? &inWord : nullptr);
+                        tonicLetter, result.notes, k == 0 && start == e.start ? &inWord : nullptr,
+                        k == 0 && start == e.start, k + 1 == written.size() && end == e.end);
                 at = end;
             }
             if (at < to)

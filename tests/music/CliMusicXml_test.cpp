@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -116,4 +117,97 @@ TEST(CliMusicXml, BadFilesFailWithOneLineAndWriteNothing)
         EXPECT_TRUE(o.err.contains(QLatin1String(b.says))) << b.name << ": " << o.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << b.name;
     }
+}
+
+namespace {
+
+// Every note-on of a Standard MIDI File as (position in 48ths of a quarter, key), in time order.
+std::vector<std::pair<long long, int>> noteOns(const QByteArray& file)
+{
+    std::vector<std::pair<long long, int>> out;
+    if (file.size() < 14 || !file.startsWith("MThd"))
+        return out;
+    const auto be = [&](qsizetype at, int n) {
+        long long v = 0;
+        for (int i = 0; i < n && at + i < file.size(); ++i)
+            v = (v << 8) | quint8(file[at + i]);
+        return v;
+    };
+    const long long division = be(12, 2);
+    qsizetype pos = 8 + be(4, 4);
+    while (pos + 8 <= file.size() && division > 0) {
+        const qsizetype end = std::min<qsizetype>(file.size(), pos + 8 + be(pos + 4, 4));
+        const bool track = file.mid(pos, 4) == "MTrk";
+        qsizetype at = pos + 8;
+        long long tick = 0;
+        quint8 running = 0;
+        while (track && at < end) {
+            long long delta = 0;
+            quint8 b = 0;
+            do {
+                b = quint8(file[at++]);
+                delta = (delta << 7) | (b & 0x7F);
+            } while ((b & 0x80) && at < end);
+            tick += delta;
+            quint8 status = quint8(file[at]);
+            if (status & 0x80)
+                ++at;
+            else
+                status = running;
+            if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+                if (status == 0xFF)
+                    ++at;
+                long long length = 0;
+                do {
+                    b = quint8(file[at++]);
+                    length = (length << 7) | (b & 0x7F);
+                } while ((b & 0x80) && at < end);
+                at += length;
+                continue;
+            }
+            running = status;
+            const int kind = status & 0xF0;
+            const int bytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+            if (kind == 0x90 && at + 1 < end && file[at + 1] != 0)
+                out.push_back({ std::llround(tick * 48.0 / division), int(quint8(file[at])) });
+            at += bytes;
+        }
+        pos = end;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(CliMusicXml, AStaffProgramPlaysOurExportAsWeDo)
+{
+    QString staffProgram;
+    for (const char* name : { "mscore3", "musescore3", "mscore" }) {
+        staffProgram = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!staffProgram.isEmpty())
+            break;
+    }
+    if (staffProgram.isEmpty())
+        GTEST_SKIP() << "MuseScore 3 (mscore3, Debian package musescore3) is not installed: whether a staff "
+                        "program reads our MusicXML as we play it is not checked here";
+    QTemporaryDir dir;
+    const QString hymn = QStringLiteral(TUNOLA_SOURCE_DIR "/examples/pages-evening-hymn.txt");
+    const QString xml = dir.filePath(QStringLiteral("hymn.musicxml"));
+    const QString ours = dir.filePath(QStringLiteral("ours.mid"));
+    const QString theirs = dir.filePath(QStringLiteral("theirs.mid"));
+    ASSERT_EQ(runTunola({ QStringLiteral("-o"), xml, hymn }).code, 0);
+    ASSERT_EQ(runTunola({ QStringLiteral("-o"), ours, hymn }).code, 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(staffProgram, { QStringLiteral("-o"), theirs, xml });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QFile a(ours), b(theirs);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << "the staff program wrote no MIDI file";
+    const auto expected = noteOns(a.readAll());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(noteOns(b.readAll()), expected);
 }

@@ -442,7 +442,7 @@ TEST_F(RoundTrip, ExportThenImportKeepsPitchesLengthsAndTitle)
         db.setField(QStringLiteral("copyright"), QStringLiteral("Music: Zhao Lei"));
         ASSERT_TRUE(db.Update());
         const QStringList lines = { QStringLiteral("z5z6 81 z7z6/5; z3 2/Tz1z2Vz3 2 <4/5 : :\"\r\n"
-                                                   "3 : *7/1 *7 *6/*5 : *7/1 : :\""),
+                                                   "Z3 : *7/1 *7 V*6/*5 : *7/1 : :\""),
             QStringLiteral("q13w q24w q35w/Z5 : V5/>7 6 z5z|4/3 : :/") };
         float y = 3000;
         for (const QString& text : lines) {
@@ -510,6 +510,14 @@ TEST_F(RoundTrip, ExportThenImportKeepsPitchesLengthsAndTitle)
     EXPECT_EQ(lyricsOf(again.data()), first);
     EXPECT_GE(first.size(), 20);
     EXPECT_TRUE(first.contains(QStringLiteral("P1 1 1 begin Riv")));
+    // The slur over the bar line in the second voice, both times.
+    const auto slurs = [](const QByteArray& xml) { return xml.count("<slur "); };
+    EXPECT_EQ(slurs(exported.data()), 2);
+    EXPECT_EQ(slurs(again.data()), 2);
+    QString texts;
+    for (const Record& r : documentPages(*imported).records(0))
+        texts += r.t == LayerNote ? r.datap : QString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Z3 : *7/1 *7 V*6/"))) << texts.toStdString();
 }
 
 } // namespace
