@@ -137,8 +137,10 @@ int LoadMusicXml(Document& doc, const MusicXmlScore& score, const MusicXmlLayout
     const DocSettings& s = doc.settings();
     const float pageWidth = doc.picw();
     const float pageHeight = doc.pich();
-    const double lineWidth = 0.8 * pageWidth;
-    const float x = float((pageWidth - lineWidth) / 2);
+    // Voices joined by a brace leave it room at the left, and the first syllable with it.
+    const double indent = voices.size() > 1 ? 360 : 0;
+    const double lineWidth = 0.8 * pageWidth - indent;
+    const float x = float((0.2 * pageWidth) / 2 + indent);
     const float bottom = s.frameBottom > 0 ? s.frameBottom : pageHeight - 1000;
     const float topOfPage = std::max(s.frameTop, 600.0f) + 300;
     float y = topOfPage;
