@@ -71,7 +71,37 @@ namespace {
         std::vector<QString> lyrics; // per verse; empty where the note has no syllable
         std::vector<int> slurStarts; // slur numbers (1 for "Z"/"V", 2 for "Q"/"R")
         std::vector<int> slurStops;
+        std::vector<std::pair<Pitch, const char*>> graces; // small notes before it, with their type
     };
+
+    // The small notes "!...@" written before a note: each digit with the marks before it, read for
+    // pitch as a note of its own (their accidentals hold for them alone).
+    std::vector<std::pair<Pitch, const char*>> graceNotes(
+        const QString& cell, const AccidentalTable& accidentals, int keyOffset)
+    {
+        std::vector<std::pair<Pitch, const char*>> out;
+        const qsizetype open = cell.indexOf(u'!');
+        if (open < 0)
+            return out;
+        const qsizetype close = cell.indexOf(u'@', open + 1);
+        const QString group = cell.mid(open + 1, (close < 0 ? cell.size() : close) - open - 1);
+        QString piece;
+        for (QChar c : group) {
+            piece += c;
+            if (c < u'1' || c > u'7')
+                continue;
+            AccidentalTable scratch = accidentals;
+            TieState tie = TieState::None;
+            const DiaoResult d = GetDiao(piece, scratch, keyOffset, tie);
+            const char* type = piece.contains(QRegularExpression(QStringLiteral("[cn.]"))) ? "32nd"
+                : piece.contains(QRegularExpression(QStringLiteral("[xb,]")))              ? "16th"
+                                                                                           : "eighth";
+            if (d.note > 0 && !d.degrees.empty() && out.size() < 8)
+                out.push_back({ { d.note, d.degrees.back() }, type });
+            piece.clear();
+        }
+        return out;
+    }
 
     bool samePitches(const Event& a, const Event& b)
     {
@@ -270,6 +300,7 @@ namespace {
                             std::vector<int> notes = d.chordMembers;
                             notes.push_back(d.note);
                             Event e { at, 0, {}, false, c.tupletFactor };
+                            e.graces = graceNotes(c.text, accidentals[size_t(v)], keyOffset);
                             const size_t first
                                 = d.degrees.size() >= notes.size() ? d.degrees.size() - notes.size() : 0;
                             for (size_t i = 0; i < notes.size(); ++i)
@@ -716,6 +747,23 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
                 const bool heldIn
                     = start > e.start || (i > 0 && part.events[i - 1].tieToNext && e.start == start);
                 const bool heldOut = end < e.end || e.tieToNext;
+                if (start == e.start) {
+                    for (const auto& [pitch, type] : e.graces) {
+                        xml.writeStartElement(QStringLiteral("note"));
+                        xml.writeEmptyElement(QStringLiteral("grace"));
+                        const Spelled s = spell(pitch, tonicLetter);
+                        xml.writeStartElement(QStringLiteral("pitch"));
+                        xml.writeTextElement(QStringLiteral("step"), QString(QLatin1Char(s.step)));
+                        if (s.alter != 0)
+                            xml.writeTextElement(QStringLiteral("alter"), QString::number(s.alter));
+                        xml.writeTextElement(QStringLiteral("octave"), QString::number(s.octave));
+                        xml.writeEndElement();
+                        xml.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
+                        xml.writeTextElement(QStringLiteral("type"), QLatin1String(type));
+                        xml.writeEndElement();
+                        ++result.notes;
+                    }
+                }
                 for (size_t k = 0; k < written.size(); ++k)
                     writeNote(xml, e, written[k], k > 0 || heldIn, k + 1 < written.size() || heldOut,
                         tonicLetter, result.notes, k == 0 && start == e.start ? &inWord : nullptr,

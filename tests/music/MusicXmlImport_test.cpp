@@ -441,7 +441,7 @@ TEST_F(RoundTrip, ExportThenImportKeepsPitchesLengthsAndTitle)
         db.setField(QStringLiteral("speed"), 72);
         db.setField(QStringLiteral("copyright"), QStringLiteral("Music: Zhao Lei"));
         ASSERT_TRUE(db.Update());
-        const QStringList lines = { QStringLiteral("z5z6 81 z7z6/5; z3 2/Tz1z2Vz3 2 <4/5 : :\"\r\n"
+        const QStringList lines = { QStringLiteral("z5z6 !z3@81 z7z6/5; z3 2/Tz1z2Vz3 2 <4/5 : :\"\r\n"
                                                    "Z3 : *7/1 *7 V*6/*5 : *7/1 : :\""),
             QStringLiteral("q13w q24w q35w/Z5 : V5/>7 6 z5z|4/3 : :/") };
         float y = 3000;
@@ -514,10 +514,14 @@ TEST_F(RoundTrip, ExportThenImportKeepsPitchesLengthsAndTitle)
     const auto slurs = [](const QByteArray& xml) { return xml.count("<slur "); };
     EXPECT_EQ(slurs(exported.data()), 2);
     EXPECT_EQ(slurs(again.data()), 2);
+    // And the grace note before the high 1.
+    EXPECT_EQ(exported.data().count("<grace/>"), 1);
+    EXPECT_EQ(again.data().count("<grace/>"), 1);
     QString texts;
     for (const Record& r : documentPages(*imported).records(0))
         texts += r.t == LayerNote ? r.datap : QString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Z3 : *7/1 *7 V*6/"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("z5z6 !z3@81 z7z6/"))) << texts.toStdString();
 }
 
 } // namespace
