@@ -84,33 +84,39 @@ void drawRubberBand(QPainter& p, const QRectF& band)
 void drawMovingRecords(QPainter& p, DrawContext& dc, const std::vector<Record>& records,
     const RecordSelection& sel, const OverlayView& view)
 {
-    p.save();
-    {
-        PainterCanvas canvas(p);
-        Canvas* screen = dc.screen();
-        const DrawTarget target = dc.target();
-        dc.setScreen(&canvas);
-        dc.setTarget(DrawTarget::Screen);
-        dc.zoomX = dc.zoomY = view.zoom;
-        dc.twipsPerPixelX = dc.twipsPerPixelY = view.twipsPerPixel;
-        for (const Record& r : records) {
-            const SelectionEntry* e = nullptr;
-            for (const SelectionEntry& candidate : sel.entries())
-                if (candidate.bh == r.bh)
-                    e = &candidate;
-            if (!e || e->page != view.page || r.draw.isEmpty())
-                continue;
+    Canvas* screen = dc.screen();
+    const DrawTarget target = dc.target();
+    dc.setTarget(DrawTarget::Screen);
+    dc.zoomX = dc.zoomY = view.zoom;
+    dc.twipsPerPixelX = dc.twipsPerPixelY = view.twipsPerPixel;
+    for (const Record& r : records) {
+        const SelectionEntry* e = nullptr;
+        for (const SelectionEntry& candidate : sel.entries())
+            if (candidate.bh == r.bh)
+                e = &candidate;
+        if (!e || e->page != view.page || r.draw.isEmpty())
+            continue;
+        // A draw list holds the places the record had when it was laid out; the centre only turns
+        // it. The painter carries it from its old centre to the entry's.
+        const QPointF oldCentre((r.x + r.w) / 2, (r.y + r.h) / 2);
+        const QPointF newCentre((e->x1 + e->x2) / 2, (e->y1 + e->y2) / 2);
+        const QPointF shift = (newCentre - oldCentre) / view.twipsPerPixel * view.zoom;
+        p.save();
+        p.translate(shift);
+        {
+            PainterCanvas canvas(p); // takes the painter's move as its base
+            dc.setScreen(&canvas);
             dc.recordAngle = e->angle;
-            dc.centreX = (e->x1 + e->x2) / 2 / view.twipsPerPixel;
-            dc.centreY = (e->y1 + e->y2) / 2 / view.twipsPerPixel;
+            dc.centreX = oldCentre.x() / view.twipsPerPixel;
+            dc.centreY = oldCentre.y() / view.twipsPerPixel;
             dc.visibility = 1;
             DrawStrItems(dc, r.draw);
         }
-        dc.recordAngle = 0;
-        dc.setScreen(screen);
-        dc.setTarget(target);
+        p.restore();
     }
-    p.restore();
+    dc.recordAngle = 0;
+    dc.setScreen(screen);
+    dc.setTarget(target);
 }
 
 } // namespace tunola
