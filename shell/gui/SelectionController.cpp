@@ -410,9 +410,15 @@ std::optional<LayerChoice> SelectionController::askLayers()
     if (chooseLayers)
         return chooseLayers();
     EditContext* ctx = context();
-    return SelLayerDialog::ask(
+    std::optional<LayerChoice> choice = SelLayerDialog::ask(
         ctx ? ctx->CurLayer : 1, layerNames(), [this](const QString& key) { return m_lang.GetLangText(key); },
         m_window);
+    // The keys go back to the page, so that the Ctrl+C that usually follows copies what was chosen;
+    // without a window manager to hand it back, the main window would not even be active.
+    if (m_window)
+        m_window->activateWindow();
+    m_view.surface()->setFocus(Qt::ActiveWindowFocusReason);
+    return choice;
 }
 
 // ---- keys ----
