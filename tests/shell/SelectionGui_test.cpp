@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -152,6 +153,54 @@ TEST_F(SelectionGuiTest, BandDragResizeRotateAndUndoEachStep)
     EXPECT_NEAR(record(*w, texts[2]).y, 6000, 1);
 }
 
+namespace {
+// Black pixels of text inside `area` (surface pixels): the olive outlines and handles are not counted.
+int inkIn(const QImage& picture, const QRectF& area)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const double dpr = picture.devicePixelRatio();
+    const QRect r = QRectF(area.topLeft() * dpr, area.bottomRight() * dpr).toRect() & image.rect();
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            ink += qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80;
+        }
+    return ink;
+}
+} // namespace
+
+TEST_F(SelectionGuiTest, DraggedRecordsAreDrawnAtThePointerWhileTheButtonIsHeld)
+{
+    auto w = openWindow();
+    const QList<int> texts = threeTexts(*w);
+    drag(*w, px(*w, 2000, 2500), px(*w, 9000, 7000));
+    ASSERT_EQ(w->editing()->context()->selection.count(), 3);
+    QWidget* s = w->pageView()->surface();
+    // Inside the boxes, clear of their outlines: the first line's place, and where the last goes.
+    const QRectF firstPlace = QRectF(px(*w, 3000, 3000), px(*w, 7000, 3500)).adjusted(4, 4, -4, -4);
+    const QRectF lastTarget = QRectF(px(*w, 3000, 7500), px(*w, 7000, 8000)).adjusted(4, 4, -4, -4);
+    ASSERT_GT(inkIn(s->grab().toImage(), firstPlace), 0);
+    ASSERT_EQ(inkIn(s->grab().toImage(), lastTarget), 0);
+
+    // 1500 twips down, the button still held.
+    const QPointF from = px(*w, 5000, 4750).toPoint();
+    const QPointF to = px(*w, 5000, 6250).toPoint();
+    QTest::mousePress(s, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= 4; ++i) {
+        const QPointF p = from + (to - from) * (i / 4.0);
+        QMouseEvent move(QEvent::MouseMove, p, s->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(s, &move);
+    }
+    ASSERT_TRUE(w->editing()->selectionTools()->dragging());
+    const QImage during = s->grab().toImage();
+    EXPECT_EQ(inkIn(during, firstPlace), 0) << "the old place is empty while dragging";
+    EXPECT_GT(inkIn(during, lastTarget), 0) << "the last line is drawn under the pointer";
+    QTest::mouseRelease(s, Qt::LeftButton, {}, to.toPoint());
+    EXPECT_NEAR(record(*w, texts[2]).y, 7500, 1);
+    EXPECT_GT(inkIn(s->grab().toImage(), lastTarget), 0);
+}
+
 TEST_F(SelectionGuiTest, HeldArrowIsOneUndoStep)
 {
     auto w = openWindow();
@@ -233,4 +282,36 @@ TEST_F(SelectionGuiTest, SelectAllCopyIntoANewDocumentAndThePictures)
     EXPECT_FALSE(w->action(QStringLiteral("Edit"))->isEnabled());
     EXPECT_TRUE(w->action(QStringLiteral("Copy"))->isEnabled());
     sel.releasePopup();
+}
+
+TEST_F(SelectionGuiTest, TheLayerWindowGivesTheKeysBackToThePage)
+{
+    auto w = openWindow();
+    threeTexts(*w);
+    QWidget* s = w->pageView()->surface();
+    s->setFocus();
+    // Ctrl+A opens the real "SelLayer" window, closed with Enter as a user does.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            closer.stop();
+            const QList<QRadioButton*> choices = dialog->findChildren<QRadioButton*>();
+            if (choices.size() == 2)
+                choices[1]->click(); // every layer: the texts are titles
+            QTest::keyClick(dialog, Qt::Key_Return);
+        }
+    });
+    closer.start(10);
+    QTest::keyClick(s, Qt::Key_A, Qt::ControlModifier);
+    closer.stop();
+    ASSERT_EQ(w->editing()->context()->selection.count(), 3);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), s);
+
+    QGuiApplication::clipboard()->clear();
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+    QTest::keyClick(keys, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml"))) << "the first Ctrl+C copies";
 }
