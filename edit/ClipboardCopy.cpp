@@ -32,13 +32,14 @@ PictureFlavours selectionPictures(Document& doc, const EditContext& ctx, DrawCon
     if (records.empty())
         return {};
     dc.settings = doc.settings();
+    // The drawer owns copies of the records: the PNG can wait until a program asks for it.
     return drawPictureFlavours(
-        dc, selectionFrame(doc, records, ctx), replayRecords(records, shown), workFolder);
+        dc, selectionFrame(doc, records, ctx), replayRecords(records, shown), workFolder, PngWhen::Later);
 }
 
 QMimeData* clipboardData(const QString& bufferText, const PictureFlavours& pictures)
 {
-    auto* data = new QMimeData;
+    QMimeData* data = pictureMimeData();
     if (!bufferText.isEmpty())
         data->setData(QString::fromLatin1(kRecordsMime), bufferText.toUtf8());
     addPictureFlavours(*data, pictures);

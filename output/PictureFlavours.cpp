@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <memory>
 
 namespace tunola {
 
@@ -103,13 +104,21 @@ namespace {
 } // namespace
 
 PictureFlavours drawPictureFlavours(
-    DrawContext& dc, const QRect& framePx, const PageDrawer& draw, const QString& workFolder)
+    DrawContext& dc, const QRect& framePx, const PageDrawer& draw, const QString& workFolder, PngWhen png)
 {
     PictureFlavours out;
     if (framePx.width() <= 0 || framePx.height() <= 0)
         return out;
     out.svg = svgOf(dc, framePx, draw);
-    out.png = pngOf(dc, framePx, draw);
+    if (png == PngWhen::Now) {
+        out.png = pngOf(dc, framePx, draw);
+    } else {
+        // The clipboard may keep the data after this context and its owner are gone.
+        auto own = std::make_shared<DrawContext>();
+        own->settings = dc.settings;
+        own->interfaceFont = dc.interfaceFont;
+        out.pngLater = [own, framePx, draw] { return pngOf(*own, framePx, draw); };
+    }
     out.emf = emfOf(dc, framePx, draw, workFolder);
     return out;
 }
@@ -134,12 +143,50 @@ PageDrawer replayRecords(const std::vector<Record>& records, const std::array<bo
     };
 }
 
+namespace {
+    class LazyPictureData : public QMimeData {
+    public:
+        std::function<QByteArray()> pngLater;
+
+        QStringList formats() const override
+        {
+            QStringList all = QMimeData::formats();
+            if (pngLater && !all.contains(QLatin1String(kPngMime)))
+                all << QString::fromLatin1(kPngMime);
+            return all;
+        }
+        bool hasFormat(const QString& mime) const override
+        {
+            return (pngLater && mime == QLatin1String(kPngMime)) || QMimeData::hasFormat(mime);
+        }
+
+    protected:
+        QVariant retrieveData(const QString& mime, QMetaType type) const override
+        {
+            if (pngLater && mime == QLatin1String(kPngMime)) {
+                // Drawn once, for the first program that asks; kept for the next.
+                auto* self = const_cast<LazyPictureData*>(this);
+                const auto draw = std::move(self->pngLater);
+                self->pngLater = nullptr;
+                self->setData(mime, draw());
+            }
+            return QMimeData::retrieveData(mime, type);
+        }
+    };
+} // namespace
+
+QMimeData* pictureMimeData() { return new LazyPictureData; }
+
 void addPictureFlavours(QMimeData& data, const PictureFlavours& pictures)
 {
     if (!pictures.svg.isEmpty())
         data.setData(QString::fromLatin1(kSvgMime), pictures.svg);
     if (!pictures.png.isEmpty())
         data.setData(QString::fromLatin1(kPngMime), pictures.png);
+    else if (auto* lazy = dynamic_cast<LazyPictureData*>(&data); lazy && pictures.pngLater)
+        lazy->pngLater = pictures.pngLater;
+    else if (pictures.pngLater)
+        data.setData(QString::fromLatin1(kPngMime), pictures.pngLater());
     if (!pictures.emf.isEmpty()) {
         data.setData(QStringLiteral("image/emf"), pictures.emf);
         data.setData(QStringLiteral("image/x-emf"), pictures.emf);

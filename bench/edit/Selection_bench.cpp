@@ -5,7 +5,9 @@
 //    page without them copied, the 50 replayed from their draw lists at their new places, the
 //    outlines drawn.
 //  - BM_CopyFullPage: Ctrl+C of every record of a full page of the 800-bar song: the buffer text and
-//    the SVG, PNG and EMF pictures.
+//    the SVG and EMF pictures, the PNG offered (drawn only when a program asks for it).
+//  - BM_CopyFullPagePngAsked: the same copy, then its PNG asked for, as a paste of it into a
+//    program that takes only pictures does.
 
 #include "bench/Song800.h"
 #include "edit/ClipboardCopy.h"
@@ -150,6 +152,22 @@ void BM_CopyFullPage(benchmark::State& state)
     state.counters["KB"] = double(bytes) / 1024;
 }
 BENCHMARK(BM_CopyFullPage)->Unit(benchmark::kMillisecond);
+
+void BM_CopyFullPagePngAsked(benchmark::State& state)
+{
+    Page page(bench::song800(), 3);
+    selectAll(*page.doc, *page.ctx, LayerChoice::allLayers());
+    CopyBuffer buffer;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        CopySelData(*page.doc, *page.ctx, buffer);
+        const PictureFlavours pictures
+            = selectionPictures(*page.doc, *page.ctx, page.dc, kDefaultLayers, page.dir.path());
+        bytes = pictures.pngBytes().size();
+    }
+    state.counters["pngKB"] = double(bytes) / 1024;
+}
+BENCHMARK(BM_CopyFullPagePngAsked)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

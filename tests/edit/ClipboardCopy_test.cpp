@@ -83,3 +83,33 @@ TEST(ClipboardCopy, NothingSelectedGivesNoPicture)
     EXPECT_TRUE(selectionPictures(d.doc(), d.ctx(), dc, kDefaultLayers, d.folder()).isEmpty());
     EXPECT_TRUE(recordsOnClipboard(nullptr).isEmpty());
 }
+
+TEST(ClipboardCopy, ThePngDrawnWhenAskedIsTheOneACopyWouldHaveMadeAtOnce)
+{
+    EditDocument d;
+    const int a = d.add(0, 2000, 3000, 6000, 3600, QStringLiteral("Evening Hymn"));
+    DrawContext dc;
+    drawPage(d, dc);
+    d.ctx().selection.add(SelectionEntry::fromRecord(d.record(a)));
+    const std::vector<Record> records = selectedRecords(d.doc(), d.ctx());
+    const QRect frame = selectionFrame(d.doc(), records, d.ctx());
+    const QByteArray atOnce
+        = drawPictureFlavours(dc, frame, replayRecords(records, kDefaultLayers), d.folder(), PngWhen::Now)
+              .png;
+    ASSERT_FALSE(atOnce.isEmpty());
+
+    std::unique_ptr<QMimeData> data;
+    {
+        // The clipboard outlives the context that copied and what the store held then.
+        DrawContext copying;
+        copying.settings = d.doc().settings();
+        data.reset(clipboardData(
+            QStringLiteral("x"), selectionPictures(d.doc(), d.ctx(), copying, kDefaultLayers, d.folder())));
+    }
+    d.ctx().selection.clear();
+    ASSERT_TRUE(d.doc().tempdata().select(Selection::byBh(a)));
+    ASSERT_TRUE(d.doc().tempdata().deleteSelected());
+    EXPECT_TRUE(data->formats().contains(QStringLiteral("image/png")));
+    EXPECT_EQ(data->data(QStringLiteral("image/png")), atOnce);
+    EXPECT_EQ(data->data(QStringLiteral("image/png")), atOnce) << "asked twice: the same picture";
+}
