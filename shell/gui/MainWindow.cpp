@@ -27,6 +27,8 @@
 #include "edit/widgets/ToolBoxPanel.h"
 #include "shell/gui/LineToolsController.h"
 #include "shell/gui/MusicXmlCommands.h"
+#include "shell/gui/PaletteController.h"
+#include "edit/widgets/SymbolPalettePanel.h"
 #include "shell/gui/NoteEntryController.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
@@ -63,6 +65,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -393,7 +396,18 @@ void MainWindow::buildMenus()
     insert->addSeparator();
     layout->addInsertItems(insert);
     insert->addSeparator();
-    insert->addAction(makeAction(QStringLiteral("SplSymbol(&U)")));
+    insert->addAction(makeAction(
+        QStringLiteral("SplSymbol(&U)"),
+        [this] {
+            auto* dock = findChild<QDockWidget*>(QStringLiteral("SplSymbol(&U)"));
+            if (!dock)
+                return;
+            const bool inSight = dock->isVisible() && !dock->visibleRegion().isEmpty();
+            dock->setVisible(!inSight);
+            if (!inSight)
+                dock->raise();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_U)));
 
     // Option
     QMenu* option = menu("Option(&O)");
@@ -483,6 +497,8 @@ void MainWindow::buildPanels()
     connect(m_noteEntry, &NoteEntryController::stateChanged, this, &MainWindow::updateStatus);
     connect(this, &MainWindow::noteEntered, m_noteEntry, &NoteEntryController::noteEntered);
     m_lineTools = new LineToolsController(*m_editing, *m_set, *m_ui, m_lang, this);
+    m_palette = new PaletteController(*m_editing, *m_set, *m_ui, m_lang, m_entry, QStringLiteral("LFMFont"), this);
+    m_palette->action = [this](const QString& key) { return action(key); };
 
     // Left: the pages and the layers.
     auto* left = new QWidget;
@@ -542,6 +558,12 @@ void MainWindow::buildPanels()
     tools->widget()->deleteLater();
     tools->setWidget(m_lineTools->panel());
     QDockWidget* signs = placeholderDock("SplSymbol(&U)", Qt::RightDockWidgetArea);
+    signs->widget()->deleteLater();
+    auto* signScroll = new QScrollArea;
+    signScroll->setWidgetResizable(true);
+    signScroll->setWidget(m_palette->panel());
+    signs->setWidget(signScroll);
+    m_palette->setSignFolder(m_paths.programFolder + QStringLiteral("/signs"));
     tabifyDockWidget(tools, signs);
 
     // Note entry: the key style, the note palette and the transposition panel.
@@ -702,6 +724,7 @@ void MainWindow::retranslate()
     m_tabs->retranslate();
     m_editing->retranslate();
     m_lineTools->retranslate();
+    m_palette->retranslate();
     m_toolBar->retranslate();
     if (m_keyStyleBox) {
         const char* const styles[3] = { "NumberKeys", "Keyboard", "FreeInput" };

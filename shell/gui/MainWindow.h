@@ -28,6 +28,7 @@ namespace tunola {
 
 class EditingController;
 class LineToolsController;
+class PaletteController;
 class ToolBarCommands;
 class NoteEntryController;
 class NoteEntryPanel;
@@ -106,6 +107,7 @@ public:
     // Note entry in the inline editor and transposition.
     NoteEntryController* noteEntry() const { return m_noteEntry; }
     LineToolsController* lineTools() const { return m_lineTools; }
+    PaletteController* palette() const { return m_palette; }
     TabStrip* tabStrip() const { return m_tabs; }
     QListWidget* pageList() const { return m_pageList; }
     QListWidget* layerList() const { return m_layerList; }
@@ -174,6 +176,7 @@ private:
     EditingController* m_editing = nullptr;
     NoteEntryController* m_noteEntry = nullptr;
     LineToolsController* m_lineTools = nullptr;
+    PaletteController* m_palette = nullptr;
     ToolBarCommands* m_toolBar = nullptr;
     TabStrip* m_tabs = nullptr;
     QListWidget* m_pageList = nullptr;

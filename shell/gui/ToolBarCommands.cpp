@@ -78,6 +78,7 @@ ToolBarCommands::ToolBarCommands(ToolBarParts parts, QToolBar* bar, QObject* par
     add(bar, m_finish, "Tip_FreeSel", needsDocument);
     add(bar, m_refresh, "Tip_ReFlash", needsDocument);
     bar->addSeparator();
+    add(bar, icon(menu("SplSymbol(&U)"), ToolIcon::Palette), "Tip_SplSign", {});
     add(bar, icon(menu("ReduceSemitone"), ToolIcon::Tone), "Tip_Tone", {});
     add(bar, m_toolBox, "Tip_ToolBox", {});
     add(bar, icon(menu("AutoAlign..."), ToolIcon::AutoAlign), "Tip_AutoAlign", changes);

@@ -210,6 +210,19 @@ namespace {
             p.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 10.5));
             p.drawLine(QPointF(10.5, 13.5), QPointF(14.5, 13.5));
             break;
+        case ToolIcon::Palette:
+            p.setPen(pen(kInk));
+            p.setBrush(kFill);
+            p.drawRoundedRect(QRectF(2.5, 2.5, 15, 15), 2, 2);
+            p.setPen(pen(kAccent, 1.4));
+            p.drawLine(QPointF(10, 2.5), QPointF(10, 17.5));
+            p.drawLine(QPointF(2.5, 10), QPointF(17.5, 10));
+            p.setPen(pen(kInk, 1.6));
+            p.drawLine(QPointF(5, 7), QPointF(8, 5));
+            p.drawEllipse(QPointF(13.5, 6.2), 1.6, 1.6);
+            p.drawLine(QPointF(5, 14), QPointF(8, 14));
+            p.drawLine(QPointF(12, 12.5), QPointF(15, 15.5));
+            break;
         case ToolIcon::Paste:
             p.setPen(pen(kInk));
             p.setBrush(kFill);

@@ -25,6 +25,7 @@ enum class ToolIcon {
     Picture,
     Copy,
     Paste,
+    Palette,
 };
 
 QIcon toolBarIcon(ToolIcon kind);

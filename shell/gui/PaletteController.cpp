@@ -1,0 +1,175 @@
+#include "shell/gui/PaletteController.h"
+
+#include "edit/SymbolPalette.h"
+#include "edit/widgets/LFTextBox.h"
+#include "edit/widgets/PropertyPanelWidget.h"
+#include "edit/widgets/SymbolPalettePanel.h"
+#include "music/EntryState.h"
+#include "shell/core/Language.h"
+#include "shell/gui/EditingController.h"
+#include "store/DocumentSet.h"
+#include "store/DocumentUi.h"
+
+#include <QAction>
+#include <QInputDialog>
+
+namespace tunola {
+
+namespace {
+
+    // The Insert menu's commands that palette buttons stand for.
+    QString insertKey(int button)
+    {
+        static const char* const dynamics[] = { "ppp", "pp", "p", "mp", "mf", "f", "ff", "fff" };
+        if (button >= 39 && button <= 46)
+            return QString::fromLatin1(dynamics[button - 39]);
+        switch (button) {
+        case 30:
+            return QStringLiteral("Quaver");
+        case 31:
+            return QStringLiteral("Sixteenth");
+        case 32:
+            return QStringLiteral("Thirty-second");
+        case 33:
+            return QStringLiteral("CrescendoLine");
+        case 34:
+            return QStringLiteral("FadeLine");
+        case 47:
+            return QStringLiteral("HWavyLine");
+        case 48:
+            return QStringLiteral("VWavyLines");
+        case 84:
+            return QStringLiteral("VerticalBar");
+        default:
+            return {};
+        }
+    }
+
+} // namespace
+
+PaletteController::PaletteController(EditingController& editing, DocumentSet& set, DocumentUi& ui,
+    Language& lang, EntryState& entry, const QString& notationFont, QWidget* window)
+    : QObject(window)
+    , m_editing(editing)
+    , m_set(set)
+    , m_ui(ui)
+    , m_lang(lang)
+    , m_entry(entry)
+    , m_window(window)
+{
+    m_panel = new SymbolPalettePanel(
+        [this](const QString& key) { return m_lang.GetLangText(key); }, notationFont);
+    connect(m_panel, &SymbolPalettePanel::pressed, this, &PaletteController::buttonPressed);
+    connect(m_panel, &SymbolPalettePanel::removeWanted, this, &PaletteController::buttonRemoved);
+    connect(m_panel, &SymbolPalettePanel::signPressed, this, &PaletteController::signPressed);
+    connect(m_panel, &SymbolPalettePanel::signRemoveWanted, this, &PaletteController::signRemoved);
+    // A group file that cannot be read is passed over and named, once.
+    connect(m_panel, &SymbolPalettePanel::groupsSkipped, this, [this](const QStringList& files) {
+        // The message names the files; a text that is no key is shown as it stands.
+        m_ui.showMessage(QStringLiteral("Msg_Tips"),
+            m_lang.GetLangText(QStringLiteral("Err_SignGroupSkipped"))
+                .replace(QStringLiteral("[V]"), files.join(u' ')));
+    });
+}
+
+void PaletteController::setSignFolder(const QString& folder) { m_panel->setSignFolder(folder); }
+
+void PaletteController::retranslate() { m_panel->retranslate(); }
+
+bool PaletteController::locked() const { return m_set.hasCurrent() && m_set.current().settings().locked; }
+
+bool PaletteController::editorReady()
+{
+    if (locked()) {
+        m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
+        return false;
+    }
+    EditContext* ctx = m_editing.context();
+    if (!ctx || !ctx->editor.visible) {
+        m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_NoInTextBox"));
+        return false;
+    }
+    return true;
+}
+
+void PaletteController::buttonPressed(int button)
+{
+    const QString key = insertKey(button);
+    if (!key.isEmpty()) {
+        if (locked()) {
+            m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
+            return;
+        }
+        if (QAction* a = action ? action(key) : nullptr)
+            a->trigger();
+        return;
+    }
+    if (!editorReady())
+        return;
+    LFTextBox& box = *m_editing.textBox();
+    QString text;
+    if (button == 88) {
+        std::optional<QString> typed;
+        if (tupletAsked) {
+            typed = tupletAsked();
+        } else {
+            QStringList numbers;
+            for (int i = 2; i <= 12; ++i)
+                numbers << QString::number(i);
+            bool ok = false;
+            const QString t = QInputDialog::getItem(m_window, m_lang.GetLangText(QStringLiteral("ChgBeat")),
+                m_lang.GetLangText(QStringLiteral("ChgBeat")), numbers, 4, true, &ok);
+            if (ok)
+                typed = t;
+        }
+        if (!typed)
+            return;
+        text = tupletRatioMark(*typed);
+        if (text.isNull())
+            return;
+    } else {
+        text = paletteInsertion(button, box.selText(), m_entry.value);
+    }
+    if (text.isNull())
+        return;
+    box.setSelText(text);
+    box.setFocus();
+}
+
+void PaletteController::buttonRemoved(int button)
+{
+    EditContext* ctx = m_editing.context();
+    if (!ctx || !ctx->editor.visible || locked())
+        return;
+    LFTextBox& box = *m_editing.textBox();
+    if (box.selLength() == 0 || paletteRemovalChar(button).isNull())
+        return;
+    box.setSelText(paletteRemoval(button, box.selText()));
+    box.setFocus();
+}
+
+void PaletteController::signPressed(const Sign& sign)
+{
+    if (!editorReady())
+        return;
+    LFTextBox& box = *m_editing.textBox();
+    EditContext* ctx = m_editing.context();
+    if (ctx->CurLayer == LayerNote && sign.kind >= 1 && sign.kind <= 3) {
+        const SignBrackets b = signBrackets(sign.kind);
+        box.AddSplSign(sign.chars, b.open, b.close);
+    } else if (sign.kind >= 0 && sign.kind <= 3) {
+        box.setSelText(sign.chars);
+    }
+    box.setFocus();
+}
+
+void PaletteController::signRemoved(const Sign& sign)
+{
+    EditContext* ctx = m_editing.context();
+    if (!ctx || !ctx->editor.visible || locked() || ctx->CurLayer != LayerNote)
+        return;
+    m_editing.textBox()->CancelSplSign(sign.chars);
+    m_editing.textBox()->setFocus();
+}
+
+} // namespace tunola
