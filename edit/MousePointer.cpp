@@ -4,11 +4,11 @@
 
 namespace tunola {
 
-void MousePointer::set(const QString& spec)
+void MousePointer::set(const QString& request)
 {
-    const QString word = spec.trimmed().toLower();
+    const QString word = request.trimmed().toLower();
     bool isNumber = false;
-    const int number = spec.section(u',', 0, 0).trimmed().toInt(&isNumber);
+    const int number = request.section(u',', 0, 0).trimmed().toInt(&isNumber);
     if (isNumber) {
         if (number != m_kind) {
             m_rememberedKind = m_kind;
@@ -26,26 +26,26 @@ void MousePointer::set(const QString& spec)
         if (kind != m_kind) {
             m_rememberedKind = m_kind;
             m_kind = kind;
-            m_spec.clear();
+            m_request.clear();
         }
         return;
     }
     if (word == QLatin1String("back")) {
         m_kind = m_rememberedKind;
-        m_spec = m_rememberedIcon;
-        if (m_spec.isEmpty() && m_kind == kCustom)
+        m_request = m_rememberedIcon;
+        if (m_request.isEmpty() && m_kind == kCustom)
             m_kind = Qt::ArrowCursor;
         return;
     }
     // An icon file of the pointer folder.
-    if (m_kind == kCustom && spec == m_rememberedIcon)
+    if (m_kind == kCustom && request == m_rememberedIcon)
         return;
-    if (!m_spec.contains(QLatin1String(",tmp"))) {
+    if (!m_request.contains(QLatin1String(",tmp"))) {
         m_rememberedKind = m_kind;
-        m_rememberedIcon = m_spec;
+        m_rememberedIcon = m_request;
     }
     m_kind = kCustom;
-    m_spec = spec;
+    m_request = request;
 }
 
 } // namespace tunola

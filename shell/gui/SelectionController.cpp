@@ -113,9 +113,9 @@ QStringList SelectionController::layerNames() const
 
 // ---- pointer ----
 
-void SelectionController::setPointer(const QString& spec)
+void SelectionController::setPointer(const QString& request)
 {
-    m_pointer.set(spec);
+    m_pointer.set(request);
     QWidget* surface = m_view.surface();
     if (m_pointer.kind() != MousePointer::kCustom) {
         surface->setCursor(QCursor(Qt::CursorShape(m_pointer.kind())));

@@ -84,7 +84,7 @@ private:
     void bandEnded(QPointF at, Qt::KeyboardModifiers mods);
     void hover(QPointF at);
     void showChooser();
-    void setPointer(const QString& spec);
+    void setPointer(const QString& request);
     void drawOverlay(QPainter& p);
     void putOnClipboard(const QString& bufferText, const PictureFlavours& pictures);
     void copyArea(const QRectF& bandPx);

@@ -301,5 +301,5 @@ TEST(MousePointer, TemporaryPointersAndIconsGoBack)
     EXPECT_EQ(m.icon(), QStringLiteral("move.ico")) << "the icon in force before the temporary one";
     m.set(QStringLiteral("default"));
     EXPECT_EQ(m.kind(), int(Qt::ArrowCursor));
-    EXPECT_TRUE(m.spec().isEmpty());
+    EXPECT_TRUE(m.request().isEmpty());
 }
