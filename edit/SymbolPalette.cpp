@@ -35,6 +35,33 @@ bool paletteCommand(int button)
         || (button >= 53 && button <= 80) || button == 84 || button == 88;
 }
 
+QString paletteInsertKey(int button)
+{
+    static const char* const dynamics[] = { "ppp", "pp", "p", "mp", "mf", "f", "ff", "fff" };
+    if (button >= 39 && button <= 46)
+        return QString::fromLatin1(dynamics[button - 39]);
+    switch (button) {
+    case 30:
+        return QStringLiteral("Quaver");
+    case 31:
+        return QStringLiteral("Sixteenth");
+    case 32:
+        return QStringLiteral("Thirty-second");
+    case 33:
+        return QStringLiteral("CrescendoLine");
+    case 34:
+        return QStringLiteral("FadeLine");
+    case 47:
+        return QStringLiteral("HWavyLine");
+    case 48:
+        return QStringLiteral("VWavyLines");
+    case 84:
+        return QStringLiteral("VerticalBar");
+    default:
+        return {};
+    }
+}
+
 QChar paletteChar(int button)
 {
     return button >= 0 && button < characterTable().size() ? characterTable()[button] : QChar();

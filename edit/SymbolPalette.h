@@ -11,6 +11,9 @@ namespace tunola {
 // marks, note entry, the tuplet window) rather than writing a character.
 bool paletteCommand(int button);
 
+// The Insert menu command (its caption key) a button stands for, or an empty string.
+QString paletteInsertKey(int button);
+
 // The character of buttons 0..38; a null character for the others.
 QChar paletteChar(int button);
 

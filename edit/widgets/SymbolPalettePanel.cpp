@@ -52,31 +52,7 @@ namespace {
     // The caption key of a command button's tooltip.
     QString commandKey(int button)
     {
-        static const char* const dynamics[] = { "ppp", "pp", "p", "mp", "mf", "f", "ff", "fff" };
-        if (button >= 39 && button <= 46)
-            return QString::fromLatin1(dynamics[button - 39]);
-        switch (button) {
-        case 30:
-            return QStringLiteral("Quaver");
-        case 31:
-            return QStringLiteral("Sixteenth");
-        case 32:
-            return QStringLiteral("Thirty-second");
-        case 33:
-            return QStringLiteral("CrescendoLine");
-        case 34:
-            return QStringLiteral("FadeLine");
-        case 47:
-            return QStringLiteral("HWavyLine");
-        case 48:
-            return QStringLiteral("VWavyLines");
-        case 84:
-            return QStringLiteral("VerticalBar");
-        case 88:
-            return QStringLiteral("ChgBeat");
-        default:
-            return {};
-        }
+        return button == 88 ? QStringLiteral("ChgBeat") : paletteInsertKey(button);
     }
 
 } // namespace

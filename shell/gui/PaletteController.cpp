@@ -15,38 +15,6 @@
 
 namespace tunola {
 
-namespace {
-
-    // The Insert menu's commands that palette buttons stand for.
-    QString insertKey(int button)
-    {
-        static const char* const dynamics[] = { "ppp", "pp", "p", "mp", "mf", "f", "ff", "fff" };
-        if (button >= 39 && button <= 46)
-            return QString::fromLatin1(dynamics[button - 39]);
-        switch (button) {
-        case 30:
-            return QStringLiteral("Quaver");
-        case 31:
-            return QStringLiteral("Sixteenth");
-        case 32:
-            return QStringLiteral("Thirty-second");
-        case 33:
-            return QStringLiteral("CrescendoLine");
-        case 34:
-            return QStringLiteral("FadeLine");
-        case 47:
-            return QStringLiteral("HWavyLine");
-        case 48:
-            return QStringLiteral("VWavyLines");
-        case 84:
-            return QStringLiteral("VerticalBar");
-        default:
-            return {};
-        }
-    }
-
-} // namespace
-
 PaletteController::PaletteController(EditingController& editing, DocumentSet& set, DocumentUi& ui,
     Language& lang, EntryState& entry, const QString& notationFont, QWidget* window)
     : QObject(window)
@@ -94,7 +62,7 @@ bool PaletteController::editorReady()
 
 void PaletteController::buttonPressed(int button)
 {
-    const QString key = insertKey(button);
+    const QString key = paletteInsertKey(button);
     if (!key.isEmpty()) {
         if (locked()) {
             m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
