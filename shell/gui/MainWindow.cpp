@@ -38,7 +38,11 @@
 #include "shell/gui/ScorePreview.h"
 #include "shell/gui/TabStrip.h"
 #include "shell/gui/ToolBarCommands.h"
+#include "shell/gui/WebScoreCommands.h"
+#include "shell/core/StartRequest.h"
+#include "store/ClsDB.h"
 #include "store/RecentFiles.h"
+#include "store/Selection.h"
 #include "store/ScoreText.h"
 
 #include <QAction>
@@ -75,7 +79,6 @@ namespace tunola {
 namespace {
 
     constexpr double kTwipsPerPixel = 15;
-    const QString kLinkScheme = QStringLiteral("FSLFM://");
 
     bool isDatabaseFile(const QString& path)
     {
@@ -258,6 +261,17 @@ void MainWindow::buildMenus()
     }
     m_fileMenu->addAction(makeAction(QStringLiteral("RecentDocs..."), [this] { showRecentDocs(); }));
     m_fileMenu->addSeparator();
+    m_web = new WebScoreCommands(
+        WebScoreParts { this, &m_lang, m_ui, m_paths.configFolder,
+            [this](const QString& key, std::function<void()> run, const QKeySequence& keys) {
+                return makeAction(key, std::move(run), keys);
+            },
+            [this](const QByteArray& scoreText) { return openDownloadedScore(scoreText); },
+            [this]() -> Document* { return m_set->hasCurrent() ? &m_set->current() : nullptr; },
+            [this](const QString& line) { statusBar()->showMessage(line); } },
+        this);
+    m_web->setObjectName(QStringLiteral("WebScoreCommands"));
+    m_web->addFileItems(m_fileMenu);
     m_fileMenu->addAction(
         makeAction(QStringLiteral("MakeUDisk"), [this] { showDriveMaker(this, m_paths.programFolder, m_lang); }));
     m_fileMenu->addSeparator();
@@ -441,6 +455,7 @@ void MainWindow::buildMenus()
         makeAction(QStringLiteral("IMSwitch"), [this] { setKeyStyle(KeyStyle((int(m_keyStyle) + 1) % 3)); }));
     option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
     option->addAction(makeAction(QStringLiteral("NoteSetup")));
+    m_web->addOptionItems(option);
     layout->addOptionItems(option);
 
     // Play
@@ -725,6 +740,7 @@ void MainWindow::retranslate()
     m_editing->retranslate();
     m_lineTools->retranslate();
     m_palette->retranslate();
+    m_web->retranslate();
     m_toolBar->retranslate();
     if (m_keyStyleBox) {
         const char* const styles[3] = { "NumberKeys", "Keyboard", "FreeInput" };
@@ -852,13 +868,18 @@ void MainWindow::showAbout()
 void MainWindow::startup(const QString& commandLine)
 {
     offerRecovery();
-    const QString cmd = commandLine.trimmed();
-    if (!cmd.isEmpty()) {
+    const StartRequest request = readStartRequest(commandLine);
+    if (request.kind != StartRequest::Kind::Nothing) {
         m_firstActivation = false;
-        if (cmd.startsWith(kLinkScheme, Qt::CaseInsensitive)) {
+        if (request.kind == StartRequest::Kind::Link) {
+            // The window has its untitled score while the download runs; the score takes its place.
             newUntitled(false);
-            handleFslfm(cmd.mid(kLinkScheme.size()));
-        } else if (!openPath(cmd) && m_set->count() == 0) {
+            handleFslfm(request.value);
+        } else if (request.kind == StartRequest::Kind::Refused) {
+            m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_StartRequest"));
+            if (m_set->count() == 0)
+                newUntitled(false);
+        } else if (!openPath(request.value) && m_set->count() == 0) {
             newUntitled(false);
         }
     } else if (m_set->count() == 0) {
@@ -883,14 +904,38 @@ void MainWindow::newUntitled(bool withProperties)
     updateRecoveryManifest();
 }
 
-void MainWindow::handleFslfm(const QString& address)
+void MainWindow::handleFslfm(const QString& address) { m_web->openLink(address); }
+
+bool MainWindow::openDownloadedScore(const QByteArray& scoreText)
 {
-    Q_UNUSED(address);
-    // Web downloads need the score service, which this build does not talk to.
-    QMessageBox::information(this, text("Msg_OprTips"),
-        textOr(m_lang, QStringLiteral("WebDownloadUnavailable"),
-            "Opening scores from web links is not available in this version yet.",
-            "此版本暂不支持从网页链接打开乐谱。"));
+    // The untitled document of the start gives way when nothing was done to it.
+    const bool replaceStart = m_set->count() == 1 && m_set->DocModified == 0
+        && m_set->lstOpenFile().value(0) == m_set->untitled() && !m_importedFrom.contains(&m_set->current());
+    const int before = m_set->count();
+    // No file name: the score exists only in its working copy until the user saves it somewhere.
+    if (!importScoreText(QString(), scoreText))
+        return false;
+    if (replaceStart && m_set->count() == before + 1) {
+        m_set->LoadMutilFile2(0);
+        m_set->RemoveFileFromList();
+    } else if (before > 0 && scoreText.contains("DATAP(TEMPLATE)=")) {
+        // A page template from the service: new pages of this score are made from it.
+        clsDB& db = m_set->current().tempdata();
+        if (db.select(Selection::templates()) && !db.isEOF()) {
+            db.setField(QStringLiteral("templatedata"), QString::fromUtf8(scoreText));
+            db.Update();
+        }
+    }
+    m_set->selectPage(0);
+    refreshPages();
+    refreshTabs();
+    m_view->zoomAuto();
+    m_view->redraw();
+    // A score that exists nowhere on this computer yet: closing it asks to save.
+    m_set->markModified();
+    setCaption(m_set->statuchg());
+    updateRecoveryManifest();
+    return true;
 }
 
 void MainWindow::receiveCommandLine(const QString& commandLine)
@@ -900,14 +945,25 @@ void MainWindow::receiveCommandLine(const QString& commandLine)
     showMaximized();
     raise();
     activateWindow();
-    const QString cmd = commandLine.trimmed();
-    if (cmd.size() < 6)
+    // The same reading as a command line, and a text too short to name anything only brings the
+    // window to the front.
+    const StartRequest request = readStartRequest(commandLine);
+    if (commandLine.trimmed().size() < 6 || request.kind == StartRequest::Kind::Nothing)
         return;
-    if (cmd.startsWith(kLinkScheme, Qt::CaseInsensitive)) {
-        handleFslfm(cmd.mid(kLinkScheme.size()));
+    if (request.kind == StartRequest::Kind::Refused) {
+        m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_StartRequest"));
         return;
     }
-    openPath(cmd);
+    if (request.kind == StartRequest::Kind::Link) {
+        handleFslfm(request.value);
+        return;
+    }
+    // The running editor has a working folder of its own: only whole paths mean the same file here.
+    if (QFileInfo(request.value).isRelative()) {
+        m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileNotExist"));
+        return;
+    }
+    openPath(request.value);
     m_view->zoomAuto();
     updateRecoveryManifest();
 }
@@ -1065,7 +1121,8 @@ bool MainWindow::importScoreText(const QString& path, const QByteArray& contents
             converted.key.isEmpty() ? QStringLiteral("Err_FileVerTooNew") : converted.key);
         return false;
     }
-    m_importedFrom.insert(&doc, path);
+    if (!path.isEmpty())
+        m_importedFrom.insert(&doc, path);
     m_set->CheckFontsOnLoad = true;
     m_set->LoadMutilFile2(m_set->count() - 1);
     m_set->statuchg();

@@ -30,6 +30,7 @@ class EditingController;
 class LineToolsController;
 class PaletteController;
 class ToolBarCommands;
+class WebScoreCommands;
 class NoteEntryController;
 class NoteEntryPanel;
 class PageViewer;
@@ -108,6 +109,7 @@ public:
     NoteEntryController* noteEntry() const { return m_noteEntry; }
     LineToolsController* lineTools() const { return m_lineTools; }
     PaletteController* palette() const { return m_palette; }
+    WebScoreCommands* webScores() const { return m_web; }
     TabStrip* tabStrip() const { return m_tabs; }
     QListWidget* pageList() const { return m_pageList; }
     QListWidget* layerList() const { return m_layerList; }
@@ -147,6 +149,7 @@ private:
     void newUntitled(bool withProperties);
     void handleFslfm(const QString& address);
     bool importScoreText(const QString& path, const QByteArray& contents);
+    bool openDownloadedScore(const QByteArray& scoreText);
     QString displayName(int docIndex) const;
     QAction* makeAction(const QString& key, std::function<void()> run = {}, const QKeySequence& keys = {});
     void showZoomRefusal(const QString& key);
@@ -178,6 +181,7 @@ private:
     LineToolsController* m_lineTools = nullptr;
     PaletteController* m_palette = nullptr;
     ToolBarCommands* m_toolBar = nullptr;
+    WebScoreCommands* m_web = nullptr;
     TabStrip* m_tabs = nullptr;
     QListWidget* m_pageList = nullptr;
     QListWidget* m_layerList = nullptr;

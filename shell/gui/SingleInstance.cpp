@@ -4,9 +4,24 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tunola {
+
+namespace {
+
+    // The socket file is private to the user already; this also holds where another user got to
+    // create the name first (a shared temporary folder), on both ends of the connection.
+    bool peerIsThisUser(qintptr descriptor)
+    {
+        ucred cred {};
+        socklen_t length = sizeof cred;
+        return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0
+            && cred.uid == ::getuid();
+    }
+
+} // namespace
 
 QString singleInstanceName(const QString& suffix)
 {
@@ -26,6 +41,8 @@ bool SingleInstance::handOver(const QString& commandLine, int timeoutMs) const
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (!peerIsThisUser(socket.socketDescriptor()))
         return false;
     // Length-prefixed UTF-8, so a partial read is never taken for a whole path.
     const QByteArray body = commandLine.toUtf8();
@@ -52,6 +69,10 @@ bool SingleInstance::listen()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 // Nothing is taken from the socket until the whole message is there.
                 const QByteArray data = socket->peek(socket->bytesAvailable());

@@ -89,6 +89,16 @@ ToolBarCommands::ToolBarCommands(ToolBarParts parts, QToolBar* bar, QObject* par
     add(bar, menu("Tip_ZoomAuto"), "Tip_ZoomAuto", needsDocument);
     bar->addSeparator();
     add(bar, icon(menu("PlayAll(&P)"), ToolIcon::Play), "Tip_Play", needsDocument);
+    bar->addSeparator();
+    // The web commands disable themselves while no score service is set and name the reason.
+    const auto ownReason = [this](const char* key) {
+        return [this, key] {
+            return m_parts.action(QString::fromLatin1(key))->property("disabledReasonKey").toString();
+        };
+    };
+    add(bar, icon(menu("WebScoreList..."), ToolIcon::ScoreList), "Tip_DownLoad",
+        ownReason("WebScoreList..."));
+    add(bar, icon(menu("WebUpload..."), ToolIcon::Upload), "Tip_UpLoad", ownReason("WebUpload..."));
     for (QToolButton* b : bar->findChildren<QToolButton*>())
         b->setFocusPolicy(Qt::NoFocus);
     refresh();

@@ -232,6 +232,28 @@ namespace {
             p.setBrush(Qt::white);
             p.drawRect(QRectF(7, 8, 7, 8));
             break;
+        case ToolIcon::ScoreList:
+            // A globe: the scores are on the web.
+            p.setPen(pen(kInk));
+            p.setBrush(kFill);
+            p.drawEllipse(QPointF(10, 10), 7.5, 7.5);
+            p.setPen(pen(kAccent, 1.3));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(10, 10), 3.2, 7.5);
+            p.drawLine(QPointF(2.5, 10), QPointF(17.5, 10));
+            p.drawLine(QPointF(4, 6), QPointF(16, 6));
+            p.drawLine(QPointF(4, 14), QPointF(16, 14));
+            break;
+        case ToolIcon::Upload:
+            // A tray with an arrow rising out of it.
+            p.setPen(pen(kInk));
+            p.setBrush(kFill);
+            p.drawRoundedRect(QRectF(2.5, 12, 15, 5.5), 1.5, 1.5);
+            p.setPen(pen(kAccent, 2));
+            p.drawLine(QPointF(10, 14.5), QPointF(10, 3));
+            p.drawLine(QPointF(10, 3), QPointF(6, 7));
+            p.drawLine(QPointF(10, 3), QPointF(14, 7));
+            break;
         }
     }
 

@@ -26,6 +26,8 @@ enum class ToolIcon {
     Copy,
     Paste,
     Palette,
+    ScoreList,
+    Upload,
 };
 
 QIcon toolBarIcon(ToolIcon kind);
