@@ -16,7 +16,14 @@ ServiceClient::ServiceClient(QObject* parent)
 {
 }
 
-ServiceClient::~ServiceClient() = default;
+ServiceClient::~ServiceClient()
+{
+    // The window is going: whoever asked is gone already, so a reply cut short here answers nobody.
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>()) {
+        reply->disconnect();
+        reply->abort();
+    }
+}
 
 void ServiceClient::setLimits(qint64 maxBytes, int timeoutMs)
 {

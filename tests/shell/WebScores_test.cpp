@@ -216,6 +216,16 @@ TEST_F(WebScoresTest, WhatIsNotAScoreFromTheServiceIsRefusedWithAMessage)
     EXPECT_FALSE(finishes(*w, [&] { w->receiveCommandLine(QStringLiteral("FSLFM://gone/LFshow.asp")); }));
     EXPECT_TRUE(message().startsWith(lang.GetLangText(QStringLiteral("Err_ServiceFailed"))));
     EXPECT_TRUE(message().contains(QStringLiteral("HTTP 404"))) << message().toStdString();
+
+    // A window closed while its download runs is not called back afterwards.
+    UserFolders own;
+    saveServiceAddress(own.paths.configFolder, s_service->address());
+    auto closing = std::make_unique<MainWindow>(own.paths, lang, options());
+    closing->startup(QString());
+    closing->webScores()->openLink(QStringLiteral("slow/LFshow.asp"));
+    QTest::qWait(100);
+    closing.reset();
+    QTest::qWait(100);
 }
 
 TEST_F(WebScoresTest, TheUploadPostsTheScoreTextAndTitleFields)
