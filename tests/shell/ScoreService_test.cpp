@@ -1,3 +1,4 @@
+#include "shell/cli/Cli.h"
 #include "shell/core/ScoreService.h"
 #include "shell/core/StartRequest.h"
 
@@ -147,6 +148,15 @@ TEST(StartRequest, ACommandLineIsAPathALinkOrRefused)
         EXPECT_EQ(r.kind, c.kind) << c.line.left(40).toStdString();
         EXPECT_EQ(r.value, c.value) << c.line.left(40).toStdString();
     }
+}
+
+TEST(StartRequest, ALinkGoesToTheEditorNotToTheCommandLine)
+{
+    // `tunola` hands everything that is not an export over to the editor, links included.
+    EXPECT_FALSE(
+        cli::wantsCommandLine({ QStringLiteral("tunola"), QStringLiteral("FSLFM://LFshow.asp?id=1") }));
+    EXPECT_TRUE(cli::wantsCommandLine({ QStringLiteral("tunola"), QStringLiteral("-o"),
+        QStringLiteral("a.pdf"), QStringLiteral("b.txt") }));
 }
 
 } // namespace
