@@ -1,10 +1,12 @@
 #include "edit/widgets/SymbolPalettePanel.h"
 
+#include "edit/PaletteCommands.h"
 #include "edit/SymbolPalette.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,7 +19,7 @@ namespace {
     // marks, dynamics, then the marks without a character of their own.
     const int kShown[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23,
         24, 25, 27, 28, 29, 35, 36, 37, 38, 30, 31, 32, 33, 34, 47, 48, 84, 39, 40, 41, 42, 43, 44, 45, 46,
-        49, 50, 51, 52, 81, 82, 83, 85, 86, 87, 89, 90, 88 };
+        49, 50, 51, 52, 81, 82, 83, 85, 86, 87, 89, 90, 88, 26, 22 };
 
     // What a command button shows: its mark's name, short.
     QString commandLabel(int button)
@@ -44,6 +46,10 @@ namespace {
             return QStringLiteral("│");
         case 88:
             return QStringLiteral("3:");
+        case 22:
+            return QStringLiteral("A…");
+        case 26:
+            return QStringLiteral("⌐¬");
         default:
             return {};
         }
@@ -52,7 +58,16 @@ namespace {
     // The caption key of a command button's tooltip.
     QString commandKey(int button)
     {
-        return button == 88 ? QStringLiteral("ChgBeat") : paletteInsertKey(button);
+        switch (button) {
+        case 88:
+            return QStringLiteral("ChgBeat");
+        case 22:
+            return QStringLiteral("FontSplSymbol(&U)");
+        case 26:
+            return QStringLiteral("ExtHouse");
+        default:
+            return paletteInsertKey(button);
+        }
     }
 
 } // namespace
@@ -96,6 +111,21 @@ SymbolPalettePanel::SymbolPalettePanel(Translate tr, const QString& notationFont
     }
     column->addLayout(grid);
 
+    // The special characters without a button of their own, large enough to be told apart.
+    m_special = new QListWidget(this);
+    m_special->setObjectName(QStringLiteral("lstspels"));
+    m_special->setFocusPolicy(Qt::NoFocus);
+    m_special->setFlow(QListView::LeftToRight);
+    QFont large(m_font);
+    large.setPixelSize(48);
+    m_special->setFont(large);
+    m_special->setFixedHeight(76);
+    for (const QString& c : specialCharacters())
+        m_special->addItem(c);
+    connect(m_special, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { Q_EMIT specialChosen(item->text()); });
+    column->addWidget(m_special);
+
     m_groups = new QComboBox(this);
     m_groups->setObjectName(QStringLiteral("lstSS"));
     m_groups->setFocusPolicy(Qt::NoFocus);
@@ -123,7 +153,7 @@ void SymbolPalettePanel::retranslate()
         if (!b)
             continue;
         const QString key = commandKey(n);
-        b->setToolTip(key.isEmpty() ? b->text() : m_tr(key));
+        b->setToolTip(key.isEmpty() ? b->text() : m_tr(key).remove(u'&'));
     }
     m_filling = true;
     for (int i = 0; i < m_groups->count() && i < m_groupFiles.size(); ++i)

@@ -8,6 +8,7 @@
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QListWidget;
 class QToolButton;
 
 namespace tunola {
@@ -31,12 +32,14 @@ public:
     QToolButton* signButton(int i) const;
     const QList<Sign>& signs() const { return m_signs; }
     QComboBox* groupList() const { return m_groups; }
+    QListWidget* specialList() const { return m_special; }
 
 Q_SIGNALS:
     void pressed(int button);
     void removeWanted(int button); // right button released
     void signPressed(const tunola::Sign& sign);
     void signRemoveWanted(const tunola::Sign& sign);
+    void specialChosen(const QString& text); // a double-click in the special character list
     // Groups that could not be read were passed over (file names).
     void groupsSkipped(const QStringList& files);
 
@@ -48,6 +51,7 @@ private:
     QString m_font;
     QList<QToolButton*> m_fixed; // index = button number (null for numbers not shown)
     QComboBox* m_groups = nullptr;
+    QListWidget* m_special = nullptr;
     QLabel* m_groupName = nullptr;
     QGridLayout* m_signGrid = nullptr;
     QList<QToolButton*> m_signButtons;

@@ -153,6 +153,8 @@ void EditingController::retranslate()
     m_ok->setToolTip(m_lang.GetLangText(QStringLiteral("Tip_EditOK")));
     m_cancel->setToolTip(m_lang.GetLangText(QStringLiteral("Tip_EditCancel")));
     m_panel->retranslate();
+    if (m_selectionTools)
+        m_selectionTools->retranslate();
 }
 
 double EditingController::viewHeight() const

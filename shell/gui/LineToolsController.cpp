@@ -1,6 +1,8 @@
 #include "shell/gui/LineToolsController.h"
 
+#include "edit/HouseLabel.h"
 #include "edit/LineTools.h"
+#include "edit/widgets/HouseSettingsDialog.h"
 #include "edit/widgets/LFTextBox.h"
 #include "edit/widgets/ToolBoxPanel.h"
 #include "render/Marks.h"
@@ -10,7 +12,7 @@
 #include "store/DocumentUi.h"
 
 #include <QAction>
-#include <QInputDialog>
+#include <QFontDatabase>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -175,31 +177,29 @@ bool LineToolsController::setFF(const QString& label)
 {
     EditContext* ctx = m_editing.context();
     LFTextBox& box = *m_editing.textBox();
-    QString text = label;
-    if (text.isEmpty()) {
-        std::optional<QString> asked;
-        if (labelAsked) {
-            asked = labelAsked();
-        } else {
-            bool ok = false;
-            const QString typed
-                = QInputDialog::getText(m_window, m_lang.GetLangText(QStringLiteral("Msg_InputHouseName")),
-                    m_lang.GetLangText(QStringLiteral("Msg_InputHouseName")), QLineEdit::Normal,
-                    QStringLiteral("3."), &ok);
-            if (ok)
-                asked = typed;
-        }
-        if (!asked || asked->trimmed().isEmpty())
-            return false;
-        text = *asked;
-    }
-    SectionLabel s;
-    s.label = text;
     // The caret stands at the moving end of the selection: brackets inside it are not before it.
     const QString selected = box.selText();
     const int inside = int(selected.count(u'r'));
     const int before = box.GetCurFF() - (box.selLength() > 0 ? inside : 0);
-    ctx->PendingExp = placeSectionLabel(ctx->PendingExp, before, sectionLabelText(s), inside == 0);
+    QString text;
+    if (label.isEmpty()) {
+        // A bracket written over itself shows its own label; a new one starts from the defaults.
+        const QString stored = inside == 0 ? QString() : houseLabelAt(ctx->PendingExp, before);
+        const std::optional<QString> asked = labelAsked
+            ? labelAsked(stored)
+            : HouseSettingsDialog::ask(
+                stored, ctx->layerFont[LayerMore], QFontDatabase::families(),
+                QStringLiteral("Msg_InputHouseName"),
+                [this](const QString& key) { return m_lang.GetLangText(key); }, m_window);
+        if (!asked)
+            return false;
+        text = *asked;
+    } else {
+        SectionLabel s;
+        s.label = label;
+        text = sectionLabelText(s);
+    }
+    ctx->PendingExp = placeSectionLabel(ctx->PendingExp, before, text, inside == 0);
     return true;
 }
 

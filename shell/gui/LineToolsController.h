@@ -48,7 +48,8 @@ public:
 
     // Tests answer the pop-up menu and the label window here instead of a person.
     std::function<int(QMenu&)> menuOpened; // the chosen entry, -1 for none
-    std::function<std::optional<QString>()> labelAsked;
+    // The label window: the bracket's stored parameter text in, the new one out (nothing: Cancel).
+    std::function<std::optional<QString>(const QString& stored)> labelAsked;
 
 Q_SIGNALS:
     void pitchPanelWanted();

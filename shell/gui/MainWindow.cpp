@@ -422,6 +422,9 @@ void MainWindow::buildMenus()
                 dock->raise();
         },
         QKeySequence(Qt::CTRL | Qt::Key_U)));
+    insert->addAction(makeAction(
+        QStringLiteral("FontSplSymbol(&U)"), [this] { m_palette->buttonPressed(22); },
+        QKeySequence(Qt::CTRL | Qt::Key_G)));
 
     // Option
     QMenu* option = menu("Option(&O)");

@@ -1,10 +1,14 @@
 #include "shell/gui/PaletteController.h"
 
+#include "edit/PaletteCommands.h"
 #include "edit/SymbolPalette.h"
+#include "edit/widgets/FontSymbolWindow.h"
 #include "edit/widgets/LFTextBox.h"
 #include "edit/widgets/PropertyPanelWidget.h"
 #include "edit/widgets/SymbolPalettePanel.h"
 #include "music/EntryState.h"
+#include "render/PageRender.h"
+#include "shell/core/FontFile.h"
 #include "shell/core/Language.h"
 #include "shell/gui/EditingController.h"
 #include "store/DocumentSet.h"
@@ -31,6 +35,7 @@ PaletteController::PaletteController(EditingController& editing, DocumentSet& se
     connect(m_panel, &SymbolPalettePanel::removeWanted, this, &PaletteController::buttonRemoved);
     connect(m_panel, &SymbolPalettePanel::signPressed, this, &PaletteController::signPressed);
     connect(m_panel, &SymbolPalettePanel::signRemoveWanted, this, &PaletteController::signRemoved);
+    connect(m_panel, &SymbolPalettePanel::specialChosen, this, &PaletteController::specialChosen);
     // A group file that cannot be read is passed over and named, once.
     connect(m_panel, &SymbolPalettePanel::groupsSkipped, this, [this](const QStringList& files) {
         // The message names the files; a text that is no key is shown as it stands.
@@ -42,7 +47,12 @@ PaletteController::PaletteController(EditingController& editing, DocumentSet& se
 
 void PaletteController::setSignFolder(const QString& folder) { m_panel->setSignFolder(folder); }
 
-void PaletteController::retranslate() { m_panel->retranslate(); }
+void PaletteController::retranslate()
+{
+    m_panel->retranslate();
+    if (m_fontSymbols)
+        m_fontSymbols->retranslate();
+}
 
 bool PaletteController::locked() const { return m_set.hasCurrent() && m_set.current().settings().locked; }
 
@@ -60,8 +70,45 @@ bool PaletteController::editorReady()
     return true;
 }
 
+QPointF PaletteController::insertPoint() const
+{
+    // Where the pointer last went down on the page; before any press, inside the frame's corner.
+    EditContext* ctx = m_editing.context();
+    if (ctx && ctx->lastPress)
+        return *ctx->lastPress;
+    if (!m_set.hasCurrent())
+        return { 1500, 1500 };
+    const Document& doc = m_set.current();
+    const QRectF frame = pageFrame(doc.settings(), doc.picw(), doc.pich(), doc.CurPage);
+    return frame.topLeft() + QPointF(600, 600);
+}
+
 void PaletteController::buttonPressed(int button)
 {
+    if (button == 22 || button == 26) {
+        if (!m_set.hasCurrent())
+            return;
+        if (locked()) {
+            m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
+            return;
+        }
+        // What the editor holds is stored first; a refused commit keeps the typing and stops here.
+        if (!m_editing.finishEdit())
+            return;
+        m_editing.clearEditor();
+        if (button == 22) {
+            showFontSymbols();
+            return;
+        }
+        EditContext* ctx = m_editing.context();
+        const int layer = ctx->CurLayer;
+        m_editing.apply(insertPlainEnding(m_set.current(), *ctx, ctx->layerFont[LayerMore], insertPoint()));
+        if (ctx->CurLayer != layer) {
+            m_editing.setLayer(ctx->CurLayer);
+            Q_EMIT m_editing.layerChosen(ctx->CurLayer);
+        }
+        return;
+    }
     const QString key = paletteInsertKey(button);
     if (!key.isEmpty()) {
         if (locked()) {
@@ -129,6 +176,57 @@ void PaletteController::signPressed(const Sign& sign)
         box.setSelText(sign.chars);
     }
     box.setFocus();
+}
+
+void PaletteController::specialChosen(const QString& text)
+{
+    EditContext* ctx = m_editing.context();
+    if (!ctx || !ctx->editor.visible || !ctx->noteChosen()) {
+        m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_NoInTextBox"));
+        return;
+    }
+    if (locked()) {
+        m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
+        return;
+    }
+    m_editing.textBox()->setSelText(text);
+    m_editing.textBox()->setFocus();
+}
+
+void PaletteController::showFontSymbols()
+{
+    if (!m_fontSymbols) {
+        m_fontSymbols = new FontSymbolWindow(
+            usableFonts().all, [](const QString& family) { return canDrawFont(family); },
+            [this](const QString& key) { return m_lang.GetLangText(key); }, m_window);
+        m_fontSymbols->message
+            = [this](const QString& key) { m_ui.showMessage(QStringLiteral("Msg_Tips"), key); };
+        connect(m_fontSymbols, &FontSymbolWindow::intoDocWanted, this, &PaletteController::intoDoc);
+    }
+    m_fontSymbols->retranslate();
+    m_fontSymbols->show();
+    m_fontSymbols->raise();
+    m_fontSymbols->activateWindow();
+}
+
+void PaletteController::intoDoc(const QString& font, const QString& typed, bool vertical)
+{
+    EditContext* ctx = m_editing.context();
+    if (!ctx || !m_set.hasCurrent())
+        return;
+    if (!m_editing.finishEdit())
+        return;
+    const int layer = ctx->CurLayer;
+    const double size = ctx->layerFontSize[layer == LayerNote && font != ctx->noteFont ? LayerMore : layer];
+    const EditResult r = fontSymbolIntoDoc(
+        m_set.current(), *ctx, font, size, fontSymbolText(typed, vertical), insertPoint());
+    m_editing.apply(r);
+    if (ctx->CurLayer != layer) {
+        m_editing.setLayer(ctx->CurLayer);
+        Q_EMIT m_editing.layerChosen(ctx->CurLayer);
+    }
+    if (r.ok && r.record > 0 && m_fontSymbols)
+        m_fontSymbols->close();
 }
 
 void PaletteController::signRemoved(const Sign& sign)

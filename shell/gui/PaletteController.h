@@ -3,6 +3,7 @@
 #include "edit/SignLibrary.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ class DocumentSet;
 class DocumentUi;
 class EditingController;
 class Language;
+class FontSymbolWindow;
 class SymbolPalettePanel;
 struct EntryState;
 
@@ -36,6 +38,14 @@ public:
     void buttonRemoved(int button);
     void signPressed(const Sign& sign);
     void signRemoved(const Sign& sign);
+    // A double-click in the special character list.
+    void specialChosen(const QString& text);
+
+    // The font symbol window ("FontSplSymbol(&U)", Ctrl+G, palette button 22), made on first use.
+    void showFontSymbols();
+    FontSymbolWindow* fontSymbols() const { return m_fontSymbols; }
+    // "IntoDoc" of that window.
+    void intoDoc(const QString& font, const QString& typed, bool vertical);
 
     // The Insert menu's commands, by caption key.
     std::function<QAction*(const QString& key)> action;
@@ -45,6 +55,7 @@ public:
 private:
     bool editorReady();
     bool locked() const;
+    QPointF insertPoint() const;
 
     EditingController& m_editing;
     DocumentSet& m_set;
@@ -53,6 +64,7 @@ private:
     EntryState& m_entry;
     QWidget* m_window;
     SymbolPalettePanel* m_panel = nullptr;
+    FontSymbolWindow* m_fontSymbols = nullptr;
 };
 
 } // namespace tunola

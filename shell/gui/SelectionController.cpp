@@ -11,6 +11,7 @@
 #include "shell/core/Language.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/LanguageForm.h"
+#include "shell/gui/MouseToolWindow.h"
 #include "shell/gui/PageView.h"
 #include "store/DocumentSet.h"
 
@@ -55,6 +56,26 @@ namespace {
         }
         return QCursor(pm, 12, 12);
     }
+
+    // A magnifying glass with a plus or a minus, for the zoom tool when the pointer folder has none.
+    QCursor zoomCursor(bool in)
+    {
+        QPixmap pm(24, 24);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const auto& [colour, width] :
+            { std::pair { QColor(Qt::white), 4.0 }, { QColor(Qt::black), 1.6 } }) {
+            p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+            p.drawLine(QPointF(15, 15), QPointF(21, 21));
+            p.drawLine(QPointF(7, 10), QPointF(13, 10));
+            if (in)
+                p.drawLine(QPointF(10, 7), QPointF(10, 13));
+        }
+        return QCursor(pm, 10, 10);
+    }
 } // namespace
 
 SelectionController::SelectionController(EditingController& editing, DocumentSet& set, PageViewer& view,
@@ -80,12 +101,27 @@ SelectionController::SelectionController(EditingController& editing, DocumentSet
     });
     m_view.overlay = [this](QPainter& p) { drawOverlay(p); };
     connect(&m_view, &PageViewer::pagePressed, this, &SelectionController::pressed);
+    m_mouseTools = new MouseToolWindow(m_view.scrollArea());
+    connect(m_mouseTools, &MouseToolWindow::chosen, this, &SelectionController::mouseToolChosen);
+    retranslate();
     setPointer(QStringLiteral("edit"));
+}
+
+void SelectionController::retranslate()
+{
+    m_mouseTools->retranslate([this](const QString& key) { return m_lang.GetLangText(key); });
 }
 
 SelectionController::~SelectionController() { m_view.overlay = nullptr; }
 
-EditContext* SelectionController::context() const { return m_editing.context(); }
+EditContext* SelectionController::context() const
+{
+    // The tool belongs to the page view, whichever document it shows.
+    EditContext* ctx = m_editing.context();
+    if (ctx)
+        ctx->tool = m_tool;
+    return ctx;
+}
 
 bool SelectionController::editable() const
 {
@@ -128,18 +164,112 @@ void SelectionController::setPointer(const QString& request)
     } else if (icon.startsWith(QLatin1String("rotate"), Qt::CaseInsensitive)) {
         surface->setCursor(rotateCursor());
     } else if (icon.startsWith(QLatin1String("move"), Qt::CaseInsensitive)) {
-        surface->setCursor(Qt::OpenHandCursor);
+        surface->setCursor(m_mode == Mode::Pan ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    } else if (icon.startsWith(QLatin1String("zoom"), Qt::CaseInsensitive)) {
+        surface->setCursor(zoomCursor(!icon.startsWith(QLatin1String("zoomout"), Qt::CaseInsensitive)));
     } else {
         surface->setCursor(Qt::CrossCursor);
     }
 }
 
+QString SelectionController::toolPointer() const
+{
+    switch (m_tool) {
+    case PointerTool::Select:
+        return QStringLiteral("default");
+    case PointerTool::Text:
+        return QStringLiteral("edit");
+    case PointerTool::FreeSelect:
+        return QStringLiteral("select");
+    case PointerTool::Pan:
+        return QStringLiteral("move.ico");
+    case PointerTool::Zoom:
+        return QStringLiteral("zoomin.ico");
+    }
+    return QStringLiteral("default");
+}
+
+void SelectionController::setTool(PointerTool tool)
+{
+    m_tool = tool;
+    context();
+    setPointer(toolPointer());
+    Q_EMIT toolChanged(tool);
+}
+
+void SelectionController::finishEditAndSelect()
+{
+    if (!context() || !m_set.hasCurrent() || !m_editing.finishEdit())
+        return;
+    m_editing.clearEditor();
+    setTool(PointerTool::FreeSelect);
+    m_editing.refresh();
+}
+
+QPoint SelectionController::inMouseToolParent(QPointF surfacePoint) const
+{
+    return m_view.surface()->mapTo(m_mouseTools->parentWidget(), surfacePoint.toPoint());
+}
+
+void SelectionController::toggleMouseTools()
+{
+    if (m_mouseTools->isVisible())
+        m_mouseTools->hide();
+    else
+        m_mouseTools->showAt(m_mouseTools->anchor());
+}
+
+void SelectionController::zoomAt(bool in, QPoint surfacePoint)
+{
+    const QString refused = in ? m_view.zoomIn(surfacePoint) : m_view.zoomOut(surfacePoint);
+    if (!refused.isEmpty())
+        Q_EMIT m_view.zoomRefused(refused);
+}
+
+void SelectionController::mouseToolChosen(int button)
+{
+    const QPoint about = m_view.surface()->mapFrom(m_mouseTools->parentWidget(), m_mouseTools->anchor());
+    switch (button) {
+    case 27:
+    case 28:
+    case 30:
+    case 31:
+        m_mouseTools->hide();
+        if (button != 31)
+            setTool(button == 27 ? PointerTool::Text : button == 28 ? PointerTool::Select : PointerTool::Pan);
+        break;
+    case 29:
+        m_mouseTools->hide();
+        finishEditAndSelect();
+        break;
+    case 32:
+    case 33:
+        zoomAt(button == 32, about);
+        break;
+    case 34:
+        m_view.zoomAuto();
+        break;
+    case 35:
+        // Actual size, the page back at its home place.
+        m_view.setZoom(1);
+        m_view.scrollArea()->horizontalScrollBar()->setValue(0);
+        m_view.scrollArea()->verticalScrollBar()->setValue(0);
+        m_view.layoutRulers();
+        break;
+    default:
+        break;
+    }
+}
+
 void SelectionController::hover(QPointF at)
 {
+    m_mouseTools->follow(inMouseToolParent(at));
     EditContext* ctx = context();
     if (!ctx || !m_set.hasCurrent())
         return;
-    const int handle = editable()
+    // The handles are the selecting tools': the zoom, pan and band pointers stay what they are.
+    const bool selecting = m_tool == PointerTool::Select || m_tool == PointerTool::Text;
+    const int handle = editable() && selecting
         ? HitHandle(ctx->selection, viewTwips(at), m_set.current().CurPage, m_view.zoom(), handleSizes())
         : HandleNone;
     if (handle == HandleRotate) {
@@ -215,6 +345,16 @@ void SelectionController::pressed(QPointF at, Qt::MouseButton button, Qt::Keyboa
     }
     if (button != Qt::LeftButton)
         return;
+    if (m_tool == PointerTool::Zoom) {
+        m_pressed = false;
+        zoomAt(!(mods & Qt::ControlModifier), at.toPoint());
+        return;
+    }
+    if (m_tool == PointerTool::Pan) {
+        m_mode = Mode::Pan;
+        setPointer(toolPointer()); // the closed hand while the page is held
+        return;
+    }
     if (ctx->editor.visible && !m_editing.finishEdit()) {
         m_pressed = false;
         return;
@@ -222,6 +362,11 @@ void SelectionController::pressed(QPointF at, Qt::MouseButton button, Qt::Keyboa
     Document& doc = m_set.current();
     const QPointF page = pageTwips(at);
     ctx->lastPress = page;
+    if (m_tool == PointerTool::FreeSelect) {
+        // The band tool draws a band wherever it starts, over records too.
+        m_mode = Mode::Band;
+        return;
+    }
     m_handle = editable()
         ? HitHandle(ctx->selection, viewTwips(at), doc.CurPage, m_view.zoom(), handleSizes())
         : HandleNone;
@@ -274,9 +419,9 @@ void SelectionController::moved(QPointF at, Qt::MouseButtons buttons, Qt::Keyboa
         m_moved = true;
         if (m_mode == Mode::Click)
             m_mode = Mode::Band;
-        else if (editable())
+        else if (m_mode != Mode::Band && editable()) // the band tool's band is drawn as it is
             startDrag();
-        else
+        else if (m_mode != Mode::Band)
             m_mode = Mode::None;
     }
     const QPointF travel = (at - m_lastAt) * kTwipsPerPixel / m_view.zoom();
@@ -327,7 +472,11 @@ void SelectionController::released(QPointF at, Qt::MouseButton button, Qt::Keybo
     if (!ctx || !m_set.hasCurrent())
         return;
     if (button == Qt::MiddleButton || mode == Mode::Pan) {
-        setPointer(QStringLiteral("back"));
+        setPointer(toolPointer());
+        return;
+    }
+    if (button == Qt::RightButton && m_tool == PointerTool::Zoom) {
+        m_mouseTools->showAt(inMouseToolParent(at));
         return;
     }
     if (button == Qt::RightButton) {
@@ -365,6 +514,9 @@ void SelectionController::released(QPointF at, Qt::MouseButton button, Qt::Keybo
         break;
     case Mode::Band:
         bandEnded(at, mods);
+        // The band tool is for one band: the pointer goes back to selecting.
+        if (m_tool == PointerTool::FreeSelect)
+            setTool(PointerTool::Select);
         break;
     case Mode::Click:
         clickAt(at, mods);
@@ -431,6 +583,15 @@ bool SelectionController::keyPressed(QKeyEvent* e)
     const int key = e->key();
     const bool arrow
         = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (!e->isAutoRepeat() && key == Qt::Key_Escape)
+        m_escapePressed = !ctx->editor.visible;
+    if (!e->isAutoRepeat() && key == Qt::Key_Control) {
+        // Ctrl turns the zoom pointer round, and shows the arrow over the text tool.
+        if (m_tool == PointerTool::Zoom)
+            setPointer(QStringLiteral("zoomout.ico"));
+        else if (m_tool == PointerTool::Text)
+            setPointer(QStringLiteral("default"));
+    }
     if (!e->isAutoRepeat()) {
         if (key == Qt::Key_Shift)
             m_chooser.start(GotoChooser::Mode::Page);
@@ -470,6 +631,19 @@ bool SelectionController::keyReleased(QKeyEvent* e)
     if (!ctx || !m_set.hasCurrent())
         return false;
     const int key = e->key();
+    if (!e->isAutoRepeat() && key == Qt::Key_Control
+        && (m_tool == PointerTool::Zoom || m_tool == PointerTool::Text))
+        setPointer(toolPointer());
+    if (!e->isAutoRepeat() && key == Qt::Key_Escape) {
+        // Only an Esc pressed on the page: the release of the Esc that closed the editor comes
+        // here too, once the page has the keys back.
+        const bool mine = m_escapePressed && !ctx->editor.visible;
+        m_escapePressed = false;
+        if (mine) {
+            toggleMouseTools();
+            return true;
+        }
+    }
     if (!e->isAutoRepeat() && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
         const bool shown = m_chooser.shown();
         const GotoChooser::Mode mode = m_chooser.mode();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "edit/CopyBuffer.h"
+#include "edit/EditContext.h"
 #include "edit/GotoChooser.h"
 #include "edit/MousePointer.h"
 #include "edit/SelectionCommands.h"
@@ -32,6 +33,7 @@ class DocumentUi;
 class EditingController;
 class GotoPanel;
 class Language;
+class MouseToolWindow;
 class PageViewer;
 
 class SelectionController : public QObject {
@@ -59,6 +61,18 @@ public:
     // Edit menu and its shortcuts, which check for themselves.
     void releasePopup();
 
+    // The pointer tool of the page view: the tool bar's pointer buttons and the mouse tool window.
+    void setTool(PointerTool tool);
+    PointerTool tool() const { return m_tool; }
+    // "Tip_FreeSel": stores a pending edit; once stored, the editor closes and the band tool is on.
+    void finishEditAndSelect();
+    // The mouse tool window (`picmousesel`): Esc on the page shows or hides it, a right click with
+    // the zoom pointer shows it at the pointer.
+    MouseToolWindow* mouseTools() const { return m_mouseTools; }
+    void toggleMouseTools();
+    void mouseToolChosen(int button); // its buttons, 27..35
+    void retranslate();
+
     const CopyBuffer& copyBuffer() const { return m_buffer; }
     const MousePointer& pointer() const { return m_pointer; }
     bool dragging() const { return m_mode != Mode::None && m_moved; }
@@ -68,6 +82,7 @@ public:
 
 Q_SIGNALS:
     void pageChosen(int page); // the chooser picked a page
+    void toolChanged(tunola::PointerTool tool);
 
 private:
     enum class Mode { None, Click, Move, Resize, Rotate, Band, Pan };
@@ -85,6 +100,9 @@ private:
     void hover(QPointF at);
     void showChooser();
     void setPointer(const QString& request);
+    QString toolPointer() const; // the pointer request of the current tool
+    void zoomAt(bool in, QPoint surfacePoint);
+    QPoint inMouseToolParent(QPointF surfacePoint) const;
     void drawOverlay(QPainter& p);
     void putOnClipboard(const QString& bufferText, const PictureFlavours& pictures);
     void copyArea(const QRectF& bandPx);
@@ -107,6 +125,9 @@ private:
     QWidget* m_window;
     CopyBuffer m_buffer; // one for the program: every document copies into and pastes from it
     MousePointer m_pointer;
+    PointerTool m_tool = PointerTool::Text;
+    MouseToolWindow* m_mouseTools = nullptr;
+    bool m_escapePressed = false; // Esc went down on the page itself
     GotoChooser m_chooser;
     GotoPanel* m_goto = nullptr;
     QMenu* m_popup = nullptr;

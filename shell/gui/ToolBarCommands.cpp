@@ -4,10 +4,12 @@
 #include "shell/core/Language.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/LanguageForm.h"
+#include "shell/gui/SelectionController.h"
 #include "shell/gui/ToolBarIcons.h"
 #include "store/DocumentSet.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QToolBar>
@@ -30,6 +32,28 @@ ToolBarCommands::ToolBarCommands(ToolBarParts parts, QToolBar* bar, QObject* par
     m_refresh = own("Tip_ReFlash", ToolIcon::Refresh, &ToolBarCommands::refreshPage);
     m_finish = own("Tip_FreeSel", ToolIcon::FinishEdit, &ToolBarCommands::finishEdit);
     m_toolBox = own("Tip_ToolBox", ToolIcon::ToolBox, &ToolBarCommands::toggleToolBox);
+    // The pointer tools: one is on at a time, the band tool's button being "finish edit".
+    SelectionController* pointer = m_parts.editing->selectionTools();
+    auto* tools = new QActionGroup(this);
+    tools->setExclusive(true);
+    const auto tool = [&](const char* key, ToolIcon icon, PointerTool kind) {
+        auto* a = new QAction(m_parts.window);
+        a->setProperty(captionKeyProperty, QString::fromLatin1(key));
+        a->setIcon(toolBarIcon(icon));
+        a->setCheckable(true);
+        a->setActionGroup(tools);
+        connect(a, &QAction::triggered, this, [pointer, kind] { pointer->setTool(kind); });
+        m_tools[int(kind)] = a;
+        return a;
+    };
+    m_finish->setCheckable(true);
+    m_finish->setActionGroup(tools);
+    m_tools[int(PointerTool::FreeSelect)] = m_finish;
+    QAction* selectTool = tool("Tip_SelMove", ToolIcon::PointerSelect, PointerTool::Select);
+    QAction* textTool = tool("Tip_InputEdit", ToolIcon::PointerText, PointerTool::Text);
+    QAction* panTool = tool("Tip_PaperMove", ToolIcon::PointerPan, PointerTool::Pan);
+    QAction* zoomTool = tool("Tip_Zoom", ToolIcon::PointerZoom, PointerTool::Zoom);
+    connect(pointer, &SelectionController::toolChanged, this, &ToolBarCommands::showTool);
 
     const auto needsDocument = [this] { return documentReason(); };
     const auto changes = [this] {
@@ -75,8 +99,13 @@ ToolBarCommands::ToolBarCommands(ToolBarParts parts, QToolBar* bar, QObject* par
     });
     add(bar, icon(menu("Copy"), ToolIcon::Copy), "Tip_Copy", needsDocument);
     add(bar, icon(menu("Paste"), ToolIcon::Paste), "Tip_Paste", changes);
-    add(bar, m_finish, "Tip_FreeSel", needsDocument);
     add(bar, m_refresh, "Tip_ReFlash", needsDocument);
+    bar->addSeparator();
+    add(bar, selectTool, "Tip_SelMove", needsDocument);
+    add(bar, textTool, "Tip_InputEdit", needsDocument);
+    add(bar, m_finish, "Tip_FreeSel", needsDocument);
+    add(bar, panTool, "Tip_PaperMove", needsDocument);
+    add(bar, zoomTool, "Tip_Zoom", needsDocument);
     bar->addSeparator();
     add(bar, icon(menu("SplSymbol(&U)"), ToolIcon::Palette), "Tip_SplSign", {});
     add(bar, icon(menu("ReduceSemitone"), ToolIcon::Tone), "Tip_Tone", {});
@@ -101,7 +130,14 @@ ToolBarCommands::ToolBarCommands(ToolBarParts parts, QToolBar* bar, QObject* par
     add(bar, icon(menu("WebUpload..."), ToolIcon::Upload), "Tip_UpLoad", ownReason("WebUpload..."));
     for (QToolButton* b : bar->findChildren<QToolButton*>())
         b->setFocusPolicy(Qt::NoFocus);
+    showTool(pointer->tool());
     refresh();
+}
+
+void ToolBarCommands::showTool(PointerTool tool)
+{
+    if (QAction* a = m_tools[int(tool)])
+        a->setChecked(true);
 }
 
 void ToolBarCommands::add(QToolBar* bar, QAction* a, const char* tip, std::function<QString()> reason)
@@ -146,12 +182,18 @@ void ToolBarCommands::refresh()
     // The buttons of this bar's own commands are enabled here; the menus' commands by their owners.
     for (QAction* a : { m_refresh, m_finish })
         a->setEnabled(documentReason().isEmpty());
+    for (QAction* a : m_tools)
+        if (a)
+            a->setEnabled(documentReason().isEmpty());
     for (const Button& b : m_buttons)
         showTip(b);
 }
 
 void ToolBarCommands::retranslate()
 {
+    for (QAction* a : m_tools)
+        if (a && a != m_finish)
+            a->setText(m_parts.lang->GetLangText(a->property(captionKeyProperty).toString()));
     for (QAction* a : { m_refresh, m_finish, m_toolBox })
         a->setText(m_parts.lang->GetLangText(a->property(captionKeyProperty).toString()));
     refresh();
@@ -176,12 +218,13 @@ void ToolBarCommands::refreshPage()
 
 void ToolBarCommands::finishEdit()
 {
-    if (!m_parts.documents->hasCurrent() || !m_parts.editing->finishEdit())
+    if (!m_parts.documents->hasCurrent()) {
+        showTool(m_parts.editing->selectionTools()->tool());
         return;
-    // The pointer stays the text tool: the page has no other pointer buttons yet, and a click on
-    // an empty place must still open the editor.
-    m_parts.editing->clearEditor();
-    m_parts.editing->refresh();
+    }
+    m_parts.editing->selectionTools()->finishEditAndSelect();
+    // A refused commit leaves the tool as it was.
+    showTool(m_parts.editing->selectionTools()->tool());
 }
 
 void ToolBarCommands::toggleToolBox()

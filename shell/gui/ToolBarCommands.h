@@ -1,5 +1,7 @@
 #pragma once
 
+#include "edit/EditContext.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,6 +43,8 @@ public:
     void refreshPage(); // empty every drawing cache and draw the page again
     void finishEdit(); // store a pending edit and close the editor
     void toggleToolBox();
+    // The pointer tool's button shows as pressed.
+    void showTool(PointerTool tool);
 
     QList<QAction*> actions() const;
 
@@ -59,6 +63,7 @@ private:
     QAction* m_refresh = nullptr;
     QAction* m_finish = nullptr;
     QAction* m_toolBox = nullptr;
+    QAction* m_tools[5] = {}; // by PointerTool
     bool m_showing = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <tuple>
 
 namespace tunola {
 
@@ -41,6 +42,21 @@ namespace {
         const double x = back ? 4 : 16;
         p.drawLine(QPointF(x, 10.5), QPointF(x - 2.5, 7.5));
         p.drawLine(QPointF(x, 10.5), QPointF(x + 2.5, 7.5));
+    }
+
+    // A magnifying glass; `sign` '+', '-' or none inside.
+    void glass(QPainter& p, char sign)
+    {
+        p.setPen(pen(kInk, 1.8));
+        p.setBrush(kFill);
+        p.drawEllipse(QPointF(8.5, 8.5), 5.5, 5.5);
+        p.setPen(pen(kInk, 2.6));
+        p.drawLine(QPointF(12.6, 12.6), QPointF(17, 17));
+        p.setPen(pen(kAccent, 1.8));
+        if (sign == '+' || sign == '-')
+            p.drawLine(QPointF(6, 8.5), QPointF(11, 8.5));
+        if (sign == '+')
+            p.drawLine(QPointF(8.5, 6), QPointF(8.5, 11));
     }
 
     void draw(QPainter& p, ToolIcon kind)
@@ -253,6 +269,79 @@ namespace {
             p.drawLine(QPointF(10, 14.5), QPointF(10, 3));
             p.drawLine(QPointF(10, 3), QPointF(6, 7));
             p.drawLine(QPointF(10, 3), QPointF(14, 7));
+            break;
+        case ToolIcon::PointerSelect: {
+            QPainterPath arrow;
+            arrow.moveTo(5, 2.5);
+            arrow.lineTo(5, 15.5);
+            arrow.lineTo(8.3, 12.4);
+            arrow.lineTo(10.8, 17.5);
+            arrow.lineTo(13, 16.4);
+            arrow.lineTo(10.5, 11.5);
+            arrow.lineTo(15, 11.2);
+            arrow.closeSubpath();
+            p.setPen(pen(kInk, 1.4));
+            p.setBrush(kFill);
+            p.drawPath(arrow);
+            break;
+        }
+        case ToolIcon::PointerText:
+            p.setPen(pen(kInk, 1.6));
+            p.drawLine(QPointF(10, 3.5), QPointF(10, 16.5));
+            p.drawLine(QPointF(7, 3), QPointF(13, 3));
+            p.drawLine(QPointF(7, 17), QPointF(13, 17));
+            p.setPen(pen(kAccent, 1.6));
+            p.drawLine(QPointF(13.5, 10), QPointF(17.5, 10));
+            break;
+        case ToolIcon::PointerPan: {
+            // Four arrows from the middle: the page moves every way.
+            p.setPen(pen(kInk, 1.6));
+            p.drawLine(QPointF(10, 2.5), QPointF(10, 17.5));
+            p.drawLine(QPointF(2.5, 10), QPointF(17.5, 10));
+            p.setPen(pen(kAccent, 1.6));
+            for (const auto& [tip, a, b] :
+                { std::tuple { QPointF(10, 2.5), QPointF(7.5, 5), QPointF(12.5, 5) },
+                    std::tuple { QPointF(10, 17.5), QPointF(7.5, 15), QPointF(12.5, 15) },
+                    std::tuple { QPointF(2.5, 10), QPointF(5, 7.5), QPointF(5, 12.5) },
+                    std::tuple { QPointF(17.5, 10), QPointF(15, 7.5), QPointF(15, 12.5) } }) {
+                p.drawLine(tip, a);
+                p.drawLine(tip, b);
+            }
+            break;
+        }
+        case ToolIcon::PointerZoom:
+            glass(p, 0);
+            break;
+        case ToolIcon::ZoomIn:
+            glass(p, '+');
+            break;
+        case ToolIcon::ZoomOut:
+            glass(p, '-');
+            break;
+        case ToolIcon::ZoomFit:
+            page(p);
+            p.setPen(pen(kAccent, 1.6));
+            p.drawLine(QPointF(7, 10), QPointF(13, 10));
+            p.drawLine(QPointF(7, 10), QPointF(9, 8));
+            p.drawLine(QPointF(7, 10), QPointF(9, 12));
+            p.drawLine(QPointF(13, 10), QPointF(11, 8));
+            p.drawLine(QPointF(13, 10), QPointF(11, 12));
+            break;
+        case ToolIcon::ZoomActual: {
+            page(p);
+            p.setPen(pen(kAccent, 1.6));
+            p.drawLine(QPointF(7.5, 8), QPointF(8.5, 7));
+            p.drawLine(QPointF(8.5, 7), QPointF(8.5, 14));
+            p.drawLine(QPointF(12.5, 7), QPointF(12.5, 14));
+            p.drawLine(QPointF(11.5, 8), QPointF(12.5, 7));
+            p.drawPoint(QPointF(10.5, 9));
+            p.drawPoint(QPointF(10.5, 12));
+            break;
+        }
+        case ToolIcon::Close:
+            p.setPen(pen(kInk, 2));
+            p.drawLine(QPointF(5, 5), QPointF(15, 15));
+            p.drawLine(QPointF(15, 5), QPointF(5, 15));
             break;
         }
     }

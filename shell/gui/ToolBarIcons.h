@@ -28,6 +28,16 @@ enum class ToolIcon {
     Palette,
     ScoreList,
     Upload,
+    // The pointer tools and the mouse tool window.
+    PointerSelect,
+    PointerText,
+    PointerPan,
+    PointerZoom,
+    ZoomIn,
+    ZoomOut,
+    ZoomFit,
+    ZoomActual,
+    Close,
 };
 
 QIcon toolBarIcon(ToolIcon kind);
