@@ -5,8 +5,6 @@
 #include "edit/RecordPick.h"
 #include "store/Document.h"
 
-#include <algorithm>
-
 namespace tunola {
 
 namespace {
@@ -63,7 +61,8 @@ EditResult fontSymbolIntoDoc(
         e.top = at.y() * ctx.ZoomY;
     }
     const QSizeF size = Document::measureText(text, font, fontSize, false, false);
-    e.width = std::max(e.width, size.width() * ctx.ZoomX);
+    // The record is as wide as its characters, not as the editor that happened to be open.
+    e.width = size.width() * ctx.ZoomX;
     e.fontName = font;
     e.fontSize = fontSize;
     e.text = text;

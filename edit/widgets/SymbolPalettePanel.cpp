@@ -4,6 +4,7 @@
 #include "edit/SymbolPalette.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -119,7 +120,9 @@ SymbolPalettePanel::SymbolPalettePanel(Translate tr, const QString& notationFont
     QFont large(m_font);
     large.setPixelSize(48);
     m_special->setFont(large);
-    m_special->setFixedHeight(76);
+    m_special->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_special->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_special->setFixedHeight(QFontMetrics(large).height() + 2 * m_special->frameWidth() + 6);
     for (const QString& c : specialCharacters())
         m_special->addItem(c);
     connect(m_special, &QListWidget::itemDoubleClicked, this,

@@ -217,7 +217,8 @@ void PaletteController::intoDoc(const QString& font, const QString& typed, bool 
     if (!m_editing.finishEdit())
         return;
     const int layer = ctx->CurLayer;
-    const double size = ctx->layerFontSize[layer == LayerNote && font != ctx->noteFont ? LayerMore : layer];
+    // The size the editor writes in: marks of a symbol font are as large as the notes they go with.
+    const double size = ctx->editor.fontSize > 0 ? ctx->editor.fontSize : ctx->layerFontSize[layer];
     const EditResult r = fontSymbolIntoDoc(
         m_set.current(), *ctx, font, size, fontSymbolText(typed, vertical), insertPoint());
     m_editing.apply(r);

@@ -191,6 +191,8 @@ QString SelectionController::toolPointer() const
 
 void SelectionController::setTool(PointerTool tool)
 {
+    // The window offers tools: once one is chosen, anywhere, it has done its work.
+    m_mouseTools->hide();
     m_tool = tool;
     context();
     setPointer(toolPointer());
@@ -338,6 +340,9 @@ void SelectionController::pressed(QPointF at, Qt::MouseButton button, Qt::Keyboa
     m_moved = false;
     m_mode = Mode::None;
     m_pressAt = m_lastAt = at;
+    // A press on the page elsewhere puts the mouse tool window away, as a click beside a menu does.
+    if (button != Qt::RightButton)
+        m_mouseTools->hide();
     if (button == Qt::MiddleButton) {
         m_mode = Mode::Pan;
         setPointer(QStringLiteral("move.ico"));

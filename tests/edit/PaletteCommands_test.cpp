@@ -44,6 +44,7 @@ TEST(FontSymbols, IntoDocAddsATextRecordOnTheMarksLayerUnlessItIsNotation)
     EditDocument e;
     EditContext& ctx = e.ctx();
     ctx.CurLayer = LayerNote;
+    ctx.editor.width = 9000; // a notation editor spans the frame
     const EditResult r = fontSymbolIntoDoc(e.doc(), ctx, QStringLiteral("DejaVu Sans"), 14,
         fontSymbolText(QStringLiteral("ABC"), true), { 3000, 4000 });
     ASSERT_TRUE(r.ok);
@@ -59,6 +60,7 @@ TEST(FontSymbols, IntoDocAddsATextRecordOnTheMarksLayerUnlessItIsNotation)
     EXPECT_TRUE(made.exp.isEmpty());
     EXPECT_NEAR(made.x, 3000, 1);
     EXPECT_NEAR(made.y, 4000, 1);
+    EXPECT_LT(made.w - made.x, 1000) << "as wide as the characters";
     EXPECT_FALSE(ctx.editor.visible);
     EXPECT_EQ(ctx.selection.single(), r.record) << "selected, to be placed at once";
     EXPECT_TRUE(ctx.undo.canUndo());
