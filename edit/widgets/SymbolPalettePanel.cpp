@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,16 +119,39 @@ SymbolPalettePanel::SymbolPalettePanel(Translate tr, const QString& notationFont
     m_special->setObjectName(QStringLiteral("lstspels"));
     m_special->setFocusPolicy(Qt::NoFocus);
     m_special->setFlow(QListView::LeftToRight);
-    QFont large(m_font);
-    large.setPixelSize(48);
-    m_special->setFont(large);
     m_special->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_special->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_special->setFixedHeight(QFontMetrics(large).height() + 2 * m_special->frameWidth() + 6);
-    for (const QString& c : specialCharacters())
-        m_special->addItem(c);
+    // Each entry shows its glyph's outline at 48 pixels: the notation font's line height is far
+    // taller than its marks, so plain text would leave the list empty-looking.
+    constexpr int kSpecial = 48;
+    m_special->setIconSize(QSize(kSpecial, kSpecial));
+    QFont large(m_font);
+    large.setPixelSize(kSpecial);
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    for (const QString& c : specialCharacters()) {
+        QPainterPath path;
+        path.addText(0, 0, large, c);
+        QPixmap picture(QSize(kSpecial, kSpecial) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        const QRectF box = path.boundingRect();
+        if (box.width() > 0 && box.height() > 0) {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            const double scale = std::min((kSpecial - 4) / box.height(), (kSpecial - 4) / box.width());
+            p.translate(kSpecial / 2.0 - box.center().x() * scale, kSpecial / 2.0 - box.center().y() * scale);
+            p.scale(scale, scale);
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette().text());
+            p.drawPath(path);
+        }
+        auto* item = new QListWidgetItem(QIcon(picture), QString(), m_special);
+        item->setData(Qt::UserRole, c);
+        item->setToolTip(c);
+    }
+    m_special->setFixedHeight(kSpecial + 2 * m_special->frameWidth() + 12);
     connect(m_special, &QListWidget::itemDoubleClicked, this,
-        [this](QListWidgetItem* item) { Q_EMIT specialChosen(item->text()); });
+        [this](QListWidgetItem* item) { Q_EMIT specialChosen(item->data(Qt::UserRole).toString()); });
     column->addWidget(m_special);
 
     m_groups = new QComboBox(this);
