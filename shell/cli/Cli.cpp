@@ -1,5 +1,6 @@
 #include "shell/cli/Cli.h"
 
+#include "music/MusicXmlContainer.h"
 #include "output/PageExport.h"
 #include "render/DrawContext.h"
 #include "shell/cli/Exporters.h"
@@ -10,7 +11,6 @@
 #include "store/Document.h"
 #include "store/FileOps.h"
 #include "store/ScoreText.h"
-#include "music/MusicXmlContainer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -369,9 +369,17 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const Print
         const PageSize page { doc.picw(), doc.pich() };
         if (!pagePictureFits(dc, page, o.zoom)) {
             const QSizeF px = pagePictureSize(dc, page, o.zoom);
-            return fail(QStringLiteral("--zoom %1 would make a picture of %2 x %3 pixels; pictures are "
+            // When the page itself is too large even at its natural size, the zoom is not what the
+            // user has to change: name the document's page size instead.
+            const QString cause = pagePictureFits(dc, page, 1.0)
+                ? QStringLiteral("--zoom %1").arg(o.zoom)
+                : QStringLiteral("the document's page size of %1 x %2 twips at zoom %3")
+                      .arg(page.width, 0, 'f', 0)
+                      .arg(page.height, 0, 'f', 0)
+                      .arg(o.zoom);
+            return fail(QStringLiteral("%1 would make a picture of %2 x %3 pixels; pictures are "
                                        "limited to %4 million pixels (this page allows --zoom up to %5)")
-                            .arg(o.zoom)
+                            .arg(cause)
                             .arg(px.width(), 0, 'f', 0)
                             .arg(px.height(), 0, 'f', 0)
                             .arg(kMaxPicturePixels / 1e6, 0, 'f', 0)

@@ -181,3 +181,19 @@ TEST_F(Cli, ZoomIsBoundedByThePictureSize)
                   .exitCode,
         0);
 }
+
+// A page of ten million twips square asks for gigabytes at the natural size: refused before anything
+// is allocated, and the message blames the page size, not a --zoom the user never gave.
+TEST_F(Cli, HugePageSizeIsNamedAsTheCause)
+{
+    QString huge = kMinimalA4;
+    huge.replace(
+        QStringLiteral("PICW(11907)=PICH(16839.9)"), QStringLiteral("PICW(10000000)=PICH(10000000)"));
+    write(path("huge.txt"), huge.toUtf8());
+    const ProcessRun r = tunola({ QStringLiteral("-o"), path("huge.png"), path("huge.txt") });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("page size of 10000000 x 10000000 twips")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("limited to 100 million pixels"))) << r.err.toStdString();
+    expectOnly({ QStringLiteral("huge.txt") });
+}
