@@ -62,4 +62,17 @@ FontChoice chooseFont(EditContext& ctx, const QString& family)
     return c;
 }
 
+TextMode textModeForLayer(int layer, TextMode current)
+{
+    switch (layer) {
+    case LayerNote:
+        return TextMode::Note;
+    case LayerTitle:
+    case LayerWord:
+        return TextMode::Word;
+    default:
+        return current;
+    }
+}
+
 } // namespace tunola

@@ -31,4 +31,9 @@ struct FontChoice {
 // "Note" chosen becomes the font of new notation text.
 FontChoice chooseFont(EditContext& ctx, const QString& family);
 
+// The "Word"/"Note" choice a layer starts with when the user turns to it: notation lines are
+// written as notes, titles and lyrics as words (note entry's letter keys would otherwise eat a
+// lyric's "e", "r", "m"...), and the other layer keeps whatever was chosen.
+TextMode textModeForLayer(int layer, TextMode current);
+
 } // namespace tunola

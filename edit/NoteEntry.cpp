@@ -242,7 +242,10 @@ NoteEntryAction noteKeyDown(
     case vk::Quote:
         append(a, insertText(underline + u';'));
         break;
+    // The main keyboard's minus is where a user looks for the dash first; it writes what the
+    // keypad's minus and ";" write rather than a character the note font does not draw.
     case vk::Subtract:
+    case vk::Minus:
     case vk::Semicolon:
         append(a, insertText(QStringLiteral(":")));
         break;
@@ -392,6 +395,9 @@ int virtualKeyOf(const QKeyEvent& event)
     case Qt::Key_Comma:
     case Qt::Key_Less:
         return vk::Comma;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return vk::Minus;
     case Qt::Key_Period:
     case Qt::Key_Greater:
         return vk::Period;

@@ -28,6 +28,7 @@ namespace vk {
     constexpr int Semicolon = 0xBA;
     constexpr int Equals = 0xBB;
     constexpr int Comma = 0xBC;
+    constexpr int Minus = 0xBD;
     constexpr int Period = 0xBE;
     constexpr int Slash = 0xBF;
     constexpr int BracketLeft = 0xDB;

@@ -595,9 +595,14 @@ void EditingController::setLayer(int layer)
     if (!ctx || layer < 0 || layer >= int(ctx->layerFont.size()) || layer == ctx->CurLayer)
         return;
     ctx->CurLayer = layer;
-    if (!ctx->editor.visible)
+    // Only while nothing is being typed: an open editor keeps the kind of text it holds.
+    if (!ctx->editor.visible) {
+        const TextMode mode = textModeForLayer(layer, ctx->mode);
+        if (mode != ctx->mode)
+            setMode(mode);
         m_panel->showFont(
             ctx->layerFont[layer], ctx->layerFontSize[layer], ctx->editor.bold, ctx->editor.italic);
+    }
 }
 
 void EditingController::setMode(TextMode mode)

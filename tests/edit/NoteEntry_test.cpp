@@ -81,6 +81,7 @@ TEST(NoteKeys, NumberKeysLayout)
         { vk::Quote, none, state(), u";" },
         { vk::Semicolon, none, state(), u":" },
         { vk::Subtract, none, state(), u":" },
+        { vk::Minus, none, state(), u":" },
         { vk::Slash, none, state(), u"/ " },
         { vk::BracketLeft, none, state(), u"q" },
         { vk::BracketRight, none, state(), u"w" },
@@ -187,6 +188,8 @@ TEST(NoteKeys, KeyEventsBecomeVirtualKeys)
         { Qt::Key_Asterisk, Qt::KeypadModifier, vk::Multiply },
         { Qt::Key_Q, Qt::NoModifier, 'Q' },
         { Qt::Key_F3, Qt::NoModifier, vk::F1 + 2 },
+        { Qt::Key_Minus, Qt::NoModifier, vk::Minus },
+        { Qt::Key_Minus, Qt::KeypadModifier, vk::Subtract },
         { Qt::Key_Left, Qt::NoModifier, -1 },
     };
     for (const Case& c : cases) {

@@ -13,11 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -192,6 +192,41 @@ TEST_F(EditingTest, TheEditorsOwnUndoComesBeforeTheDocumentsAndEscapeDrops)
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(layerRecords(w->documents().current(), LayerNote).isEmpty());
+}
+
+// A user who turns to the lyrics layer and types does not think of the "Word"/"Note" choice: the
+// layer brings its own, so the note keys do not eat the letters of "re" and the line is stored as
+// words; back on the notation layer the digits are notes again.
+TEST_F(EditingTest, TheLayerChosenBringsItsKindOfText)
+{
+    auto w = openWindow();
+    EditingController& editing = *w->editing();
+    LFTextBox* box = editing.textBox();
+    ASSERT_TRUE(editing.panel()->noteButton()->isChecked());
+
+    w->layerList()->setCurrentRow(LayerWord);
+    EXPECT_TRUE(editing.panel()->wordButton()->isChecked());
+    clickPage(*w, 4000, 7000);
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClicks(box, QStringLiteral("do re mi"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+
+    w->layerList()->setCurrentRow(LayerNote);
+    EXPECT_TRUE(editing.panel()->noteButton()->isChecked());
+    clickPage(*w, 4000, 5000);
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClicks(box, QStringLiteral("123"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+
+    Document& doc = w->documents().current();
+    const QList<Record> lyrics = layerRecords(doc, LayerWord);
+    ASSERT_EQ(lyrics.size(), 1);
+    EXPECT_EQ(lyrics[0].datap, QStringLiteral("do re mi"));
+    EXPECT_FALSE(lyrics[0].note);
+    bool notes = false;
+    for (const Record& r : layerRecords(doc, LayerNote))
+        notes = notes || (r.datap == QStringLiteral("123") && r.note);
+    EXPECT_TRUE(notes);
 }
 
 TEST_F(EditingTest, LyricsAndAChineseTitleWithWordSurviveSaveAndReopen)
