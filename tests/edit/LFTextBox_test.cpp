@@ -1,10 +1,10 @@
+#include "edit_fixture.h"
+
 #include "edit/widgets/LFTextBox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPainter>
@@ -18,31 +18,11 @@ using namespace tunola;
 
 namespace {
 
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "lftextbox_test";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QApplication>(argc, argv);
-        const QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
-        for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
-            QFontDatabase::addApplicationFont(fonts.filePath(f));
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 class LFTextBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFontDatabase::families().contains(QStringLiteral("LFMFont")))
+        if (!test::loadProgramFonts())
             GTEST_SKIP() << "the notation fonts are not built (fontforge missing)";
         box = std::make_unique<LFTextBox>();
         box->resize(400, 80);

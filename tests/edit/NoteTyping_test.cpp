@@ -1,10 +1,10 @@
+#include "edit_fixture.h"
+
 #include "edit/ShortcutKeys.h"
 #include "edit/widgets/LFTextBox.h"
 #include "edit/widgets/NoteTyping.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,32 +14,12 @@ using namespace tunola;
 
 namespace {
 
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "notetyping_test";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QApplication>(argc, argv);
-        const QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
-        for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
-            QFontDatabase::addApplicationFont(fonts.filePath(f));
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
 // A text box with note entry hooked in, as the window does it.
 class NoteTyping : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFontDatabase::families().contains(QStringLiteral("LFMFont")))
+        if (!test::loadProgramFonts())
             GTEST_SKIP() << "the notation fonts are not built (fontforge missing)";
         box = std::make_unique<LFTextBox>();
         box->resize(500, 80);

@@ -2,14 +2,16 @@
 
 #include "store/EmptyDocument.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 namespace tunola::test {
 
 namespace {
-    // Text measuring needs the GUI side of Qt (offscreen in tests). A widget test makes its own
-    // QApplication first; then this one is not needed.
+    // Text measuring needs the GUI side of Qt (offscreen in tests), the text box tests need widgets:
+    // one application for every test program here, made before any test runs.
     class GuiEnvironment : public ::testing::Environment {
     public:
         void SetUp() override
@@ -18,17 +20,28 @@ namespace {
                 static int argc = 1;
                 static char name[] = "edit_test";
                 static char* argv[] = { name, nullptr };
-                m_app = std::make_unique<QGuiApplication>(argc, argv);
+                m_app = std::make_unique<QApplication>(argc, argv);
             }
         }
         void TearDown() override { m_app.reset(); }
 
     private:
-        std::unique_ptr<QGuiApplication> m_app;
+        std::unique_ptr<QApplication> m_app;
     };
     [[maybe_unused]] ::testing::Environment* const kGui
         = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 } // namespace
+
+bool loadProgramFonts()
+{
+    static const bool loaded = [] {
+        const QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+        for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
+            QFontDatabase::addApplicationFont(fonts.filePath(f));
+        return QFontDatabase::families().contains(QStringLiteral("LFMFont"));
+    }();
+    return loaded;
+}
 
 EditDocument::EditDocument()
 {

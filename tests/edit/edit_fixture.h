@@ -8,6 +8,11 @@
 
 namespace tunola::test {
 
+// Adds the program's own fonts from the build (once); false when the notation font is not among
+// them (the fonts are not built without fontforge). Only the text box tests want them: the other
+// tests measure with the fonts of the system.
+bool loadProgramFonts();
+
 // A fresh empty document in a private work folder, with its editing context.
 class EditDocument {
 public:
