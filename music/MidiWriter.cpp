@@ -76,6 +76,14 @@ namespace {
             std::vector<int> carried; // of the held pitches, those this item sounds on
             if (isKey(item.note)) {
                 chord.push_back(item);
+                // A pitch written twice in one chord sounds once: a second strike would leave one
+                // note-on without its note-off.
+                for (size_t a = 0; a < chord.size(); ++a)
+                    for (size_t b = chord.size(); b-- > a + 1;)
+                        if (chord[b].note == chord[a].note) {
+                            chord[a].tied = chord[a].tied || chord[b].tied;
+                            chord.erase(chord.begin() + std::ptrdiff_t(b));
+                        }
                 for (const MidiItem& m : chord)
                     if (m.tied && contains(held, m.note))
                         carried.push_back(m.note);
@@ -94,7 +102,9 @@ namespace {
             for (const MidiItem& m : chord)
                 if (!contains(carried, m.note))
                     putNote(out, pending, 0x90, channel, m.note, 127);
-            pending = item.slots;
+            // Added, not set: when the previous chord is carried on whole, nothing was written
+            // here and its time is still pending.
+            pending += item.slots;
             // The pitches the next chord carries on are not released here.
             std::vector<int> next;
             for (size_t j = i + 1; j < items.size(); ++j) {

@@ -92,6 +92,21 @@ TEST(MidiWriter, ChordMembersSoundAroundTheirMainNote)
                  "00 FF2F00"));
 }
 
+// A chord every pitch of which the next note carries on writes nothing where that note starts:
+// the time of the chord must still reach the note's end (it was dropped, and every later note
+// came early). A chord written with the same pitch twice, tied on, is such a chord; the pitch
+// sounds once.
+TEST(MidiWriter, AChordCarriedWholeKeepsItsTime)
+{
+    const QByteArray track
+        = trackChunk(buildMidiFile(songWith({ { 69, 0 }, { 69, 80 }, { 69, 80, true }, { 71, 80 } })), 0);
+    // A struck once at 0 and released at 160 slots (960 ticks, "8740"), then B for 80.
+    EXPECT_EQ(track.mid(18),
+        hexBytes("00 90457F 8740 804500"
+                 "00 90477F 8360 804700"
+                 "00 FF2F00"));
+}
+
 TEST(MidiWriter, ChannelFollowsTrack)
 {
     MidiSong song;
