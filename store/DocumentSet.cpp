@@ -370,12 +370,43 @@ bool DocumentSet::save()
     // older ".lfm" files ask for a name first.
     if (m_curFileName.size() < 2 || m_curFileName == untitled()
         || !m_curFileName.endsWith(QStringLiteral(".lfx"), Qt::CaseInsensitive))
-        return saveAs();
+        return PortableMode ? writeToLibrary() : saveAs();
     if (!savedata(m_curFileName))
         return false;
     m_files[m_cur] = m_curFileName;
     tabsChanged();
     return true;
+}
+
+bool DocumentSet::saveToLibrary()
+{
+    if (!hasCurrent() || (hooks.finishEdit && !hooks.finishEdit()))
+        return false;
+    if (hooks.commitEditedRecord)
+        hooks.commitEditedRecord();
+    return writeToLibrary();
+}
+
+bool DocumentSet::writeToLibrary()
+{
+    // Named after the moment of the save, so every library save of a document without its own
+    // ".lfx" file is a new entry; nothing is written when today's folder cannot be made.
+    const QString path = hooks.librarySavePath ? hooks.librarySavePath() : QString();
+    if (path.isEmpty() || !savedata(path))
+        return false;
+    if (hooks.librarySaved)
+        hooks.librarySaved(path);
+    m_files[m_cur] = path;
+    m_curFileName = path;
+    tabsChanged();
+    statuchg();
+    return true;
+}
+
+void DocumentSet::clearCurFileName()
+{
+    m_curFileName.clear();
+    statuchg();
 }
 
 bool DocumentSet::saveAs()
@@ -384,14 +415,17 @@ bool DocumentSet::saveAs()
         return false;
     SaveDialogRequest req;
     req.title = m_ui.GetLangText(QStringLiteral("Msg_Save"));
-    req.filter = kSaveFilter;
-    req.defaultExtension = QStringLiteral("*.lfx");
+    // In portable mode documents are kept in the library: Save As only exports.
+    const qsizetype skip = PortableMode ? 1 : 0;
+    const QStringList types = kSaveTypes.mid(skip);
+    req.filter = kSaveFilter.split(u'|').mid(2 * skip).join(u'|');
+    req.defaultExtension = PortableMode ? QStringLiteral("*.emf") : QStringLiteral("*.lfx");
     req.filterIndex = 1;
     req.proposedName = ToBeFileName(GetDocName());
     const SaveDialogResult chosen = m_ui.chooseSaveFile(req);
-    if (chosen.path.isEmpty() || chosen.filterIndex < 1 || chosen.filterIndex > kSaveTypes.size())
+    if (chosen.path.isEmpty() || chosen.filterIndex < 1 || chosen.filterIndex > types.size())
         return false;
-    const SaveAsTarget target = saveAsTarget(chosen.path, kSaveTypes[chosen.filterIndex - 1]);
+    const SaveAsTarget target = saveAsTarget(chosen.path, types[chosen.filterIndex - 1]);
     const QString& type = target.type;
     QString name = target.path;
     if (QFileInfo::exists(name)

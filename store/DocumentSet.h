@@ -62,6 +62,10 @@ struct DocumentHooks {
     std::function<void()> tabsChanged;
     std::function<void()> pagesChanged;
     std::function<void(const QString& caption)> captionChanged;
+    // The document library: the path a library save writes now (its folders made; empty when they
+    // could not be), and the registration of the file just written.
+    std::function<QString()> librarySavePath;
+    std::function<void(const QString& path)> librarySaved;
 };
 
 // Where Save As writes and as what: the type of a typed extension that is offered ("x.JPG" under the
@@ -91,6 +95,9 @@ public:
     // ---- state ----
     int DocModified = 0; // > 0: unsaved changes in the current document
     bool CheckFontsOnLoad = false;
+    // Portable mode: Save puts documents that have no ".lfx" name into the document library, and
+    // Save As only exports pictures.
+    bool PortableMode = false;
     UndoMarks undo;
 
     int count() const { return static_cast<int>(m_docs.size()); }
@@ -143,6 +150,11 @@ public:
     // or a newer version) is not opened: the message shows and the current document stays.
     bool openPath(const QString& path);
     bool save();
+    // Saves the current document into the document library under a new name; it keeps that name.
+    bool saveToLibrary();
+    // Forgets the current file name, so that the next Save chooses anew (in portable mode: the
+    // library).
+    void clearCurFileName();
     // Save As: a document (".lfx") or the current page as a picture, PDF (every page) or SVG.
     bool saveAs();
     // Writes the current document to `fn` (atomic compacted copy); false leaves it modified.
@@ -177,6 +189,7 @@ public:
 
 private:
     void storeLeavingState(bool withPage);
+    bool writeToLibrary();
     void applyPageSelection();
     void draw();
     void tabsChanged();

@@ -23,8 +23,9 @@ bool AppPaths::ensureFolders() const
     // Failures on the settings folders are not fatal (the lists are a convenience); the work folder
     // is where every open document lives.
     makeFolder(configFolder, !portable);
-    makeFolder(dataFolder, !portable);
-    return makeFolder(workFolder, !portable);
+    // Even a portable program keeps its working copies in this computer's user folder.
+    makeFolder(dataFolder, true);
+    return makeFolder(workFolder, true);
 }
 
 bool isOnRemovableDrive(const QString& path, const QString& mounts, const QString& sysBlock)
@@ -59,6 +60,24 @@ bool isPortableProgram(const QString& programFolder, const QString& sysBlock)
     return isOnRemovableDrive(programFolder, QString::fromLocal8Bit(mounts.readAll()), sysBlock);
 }
 
+namespace {
+
+    QString userDataFolder(const QString& userRoot)
+    {
+        if (!userRoot.isEmpty())
+            return userRoot + QStringLiteral("/data/tunola");
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return (data.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : data)
+            + QStringLiteral("/tunola");
+    }
+
+} // namespace
+
+QString driveBackupFolder(const QString& userRoot)
+{
+    return userDataFolder(userRoot) + QStringLiteral("/TUNOLA");
+}
+
 AppPaths resolveAppPaths(const QString& programFolder, bool portable, const QString& userRoot)
 {
     AppPaths p;
@@ -66,17 +85,18 @@ AppPaths resolveAppPaths(const QString& programFolder, bool portable, const QStr
     p.portable = portable;
     if (portable) {
         p.configFolder = p.programFolder;
-        p.dataFolder = p.programFolder;
-    } else if (!userRoot.isEmpty()) {
-        p.configFolder = userRoot + QStringLiteral("/config/tunola");
-        p.dataFolder = userRoot + QStringLiteral("/data/tunola");
+        p.dataFolder = driveBackupFolder(userRoot);
+        p.libraryFolder = p.programFolder + QStringLiteral("/LFD");
     } else {
-        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        p.configFolder = (config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config)
-            + QStringLiteral("/tunola");
-        p.dataFolder = (data.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : data)
-            + QStringLiteral("/tunola");
+        if (!userRoot.isEmpty()) {
+            p.configFolder = userRoot + QStringLiteral("/config/tunola");
+        } else {
+            const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+            p.configFolder = (config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config)
+                + QStringLiteral("/tunola");
+        }
+        p.dataFolder = userDataFolder(userRoot);
+        p.libraryFolder = p.dataFolder + QStringLiteral("/LFD");
     }
     p.workFolder = p.dataFolder + QStringLiteral("/doc");
     return p;

@@ -1,6 +1,7 @@
 #include "shell/gui/FrmMakeUDisk.h"
 
 #include "launcher/RemovableDrives.h"
+#include "shell/core/AppPaths.h"
 #include "shell/core/Language.h"
 #include "shell/gui/LanguageForm.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -160,11 +160,8 @@ void FrmMakeUDisk::done(int result)
 void showDriveMaker(QWidget* parent, const QString& programFolder, const Language& lang)
 {
     // On this computer even when the program runs from the drive: a backup is a second copy.
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    FrmMakeUDisk window(programFolder, data + QStringLiteral("/tunola/TUNOLA"), lang,
-        [] { return removableMountPoints(); }, parent);
+    FrmMakeUDisk window(
+        programFolder, driveBackupFolder(), lang, [] { return removableMountPoints(); }, parent);
     window.exec();
 }
 

@@ -19,6 +19,7 @@
 #include "shell/gui/EditingController.h"
 #include "shell/gui/SelectionController.h"
 #include "shell/gui/FrmMakeUDisk.h"
+#include "shell/gui/LibraryCommands.h"
 #include "shell/gui/FrmProperties.h"
 #include "shell/gui/FrmRecentDoc.h"
 #include "shell/gui/FrmShowMsg.h"
@@ -216,6 +217,9 @@ void MainWindow::buildMenus()
     m_fileMenu->addActions({ aNew, aOpen, aSave });
     m_fileMenu->addAction(makeAction(
         QStringLiteral("SaveAs(&A)..."), [this] { fileSaveAs(); }, QKeySequence::SaveAs));
+    m_library = new LibraryCommands({ this, m_set.get(), m_ui, &m_lang, m_paths }, this);
+    m_fileMenu->addAction(makeAction(QStringLiteral("OpenDBLFFile"), [this] { fileOpenLibrary(); }));
+    m_fileMenu->addAction(makeAction(QStringLiteral("SaveToLibrary"), [this] { fileSaveToLibrary(); }));
     m_fileMenu->addAction(makeAction(
         QStringLiteral("CloseCurDoc"), [this] { fileClose(); }, QKeySequence::Close));
     m_fileMenu->addAction(makeAction(QStringLiteral("CloseAllDoc"), [this] { fileCloseAll(); }));
@@ -1045,8 +1049,10 @@ void MainWindow::showEvent(QShowEvent* e)
     }
     if (m_firstActivation) {
         m_firstActivation = false;
+        // From a drive the library is where the scores are.
         if (m_options.showStartWindow)
-            QTimer::singleShot(0, this, &MainWindow::showRecentDocs);
+            QTimer::singleShot(
+                0, this, m_paths.portable ? &MainWindow::fileOpen : &MainWindow::showRecentDocs);
     }
 }
 
@@ -1092,6 +1098,40 @@ void MainWindow::fileNew()
 
 void MainWindow::fileOpen()
 {
+    if (m_paths.portable)
+        fileOpenLibrary();
+    else
+        openWithDialog();
+}
+
+void MainWindow::fileOpenLibrary()
+{
+    if (m_set->hooks.finishEdit && !m_set->hooks.finishEdit())
+        return;
+    const QString choice = m_library->choose();
+    if (choice == QStringLiteral("open")) {
+        openWithDialog();
+        return;
+    }
+    if (!choice.isEmpty()) {
+        openPath(choice);
+        m_view->zoomAuto();
+        updateRecoveryManifest();
+    }
+    focusPage();
+}
+
+void MainWindow::fileSaveToLibrary()
+{
+    if (m_set->saveToLibrary())
+        rememberRecent(m_set->curFileName());
+    refreshTabs();
+    updateRecoveryManifest();
+    focusPage();
+}
+
+void MainWindow::openWithDialog()
+{
     if (m_set->hooks.finishEdit && !m_set->hooks.finishEdit())
         return;
     // Score texts (the examples, downloaded scores) open beside documents and older documents.
@@ -1099,7 +1139,9 @@ void MainWindow::fileOpen()
         text("Msg_Open"), text("Msg_AllFile") + QStringLiteral("(*.lfx,*.lfm,*.txt)|*.lfx;*.lfm;*.txt"));
     if (!path || path->isEmpty())
         return;
-    openPath(*path);
+    // A portable program keeps what it saves in its library: the next Save puts this one there.
+    if (openPath(*path) && m_paths.portable)
+        m_set->clearCurFileName();
     m_view->zoomAuto();
     updateRecoveryManifest();
     focusPage();

@@ -27,6 +27,7 @@ class QMenu;
 namespace tunola {
 
 class EditingController;
+class LibraryCommands;
 class LineToolsController;
 class PaletteController;
 class ToolBarCommands;
@@ -66,6 +67,9 @@ public:
     // ---- commands (menu items call these; tests too) ----
     void fileNew();
     void fileOpen();
+    // The document library's window; a portable program's Open shows it first.
+    void fileOpenLibrary();
+    void fileSaveToLibrary();
     bool openPath(const QString& path); // a document, a legacy document or a score text
     void fileSave();
     void fileSaveAs();
@@ -110,6 +114,7 @@ public:
     LineToolsController* lineTools() const { return m_lineTools; }
     PaletteController* palette() const { return m_palette; }
     WebScoreCommands* webScores() const { return m_web; }
+    LibraryCommands* library() const { return m_library; }
     TabStrip* tabStrip() const { return m_tabs; }
     QListWidget* pageList() const { return m_pageList; }
     QListWidget* layerList() const { return m_layerList; }
@@ -147,6 +152,7 @@ private:
     void saveRecentFiles();
     void offerRecovery();
     void newUntitled(bool withProperties);
+    void openWithDialog();
     void handleFslfm(const QString& address);
     bool importScoreText(const QString& path, const QByteArray& contents);
     bool openDownloadedScore(const QByteArray& scoreText);
@@ -180,6 +186,7 @@ private:
     NoteEntryController* m_noteEntry = nullptr;
     LineToolsController* m_lineTools = nullptr;
     PaletteController* m_palette = nullptr;
+    LibraryCommands* m_library = nullptr;
     ToolBarCommands* m_toolBar = nullptr;
     WebScoreCommands* m_web = nullptr;
     TabStrip* m_tabs = nullptr;

@@ -19,7 +19,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-TEST(AppPaths, UserFoldersArePrivateAndPortableKeepsEverythingBesideTheProgram)
+TEST(AppPaths, UserFoldersArePrivateAndAPortableDriveCarriesSettingsAndLibraryButNotWorkingCopies)
 {
     QTemporaryDir dir;
     const AppPaths user = resolveAppPaths(dir.filePath(QStringLiteral("bin")), false, dir.path());
@@ -28,14 +28,21 @@ TEST(AppPaths, UserFoldersArePrivateAndPortableKeepsEverythingBesideTheProgram)
     EXPECT_EQ(user.keysFile(), dir.path() + QStringLiteral("/config/tunola/keys.cfg"));
     EXPECT_EQ(user.workFolder, dir.path() + QStringLiteral("/data/tunola/doc"));
     EXPECT_EQ(user.emptyDocument(), dir.filePath(QStringLiteral("bin/data.dat")));
+    EXPECT_EQ(user.libraryFolder, dir.path() + QStringLiteral("/data/tunola/LFD"));
     for (const QString& folder : { user.configFolder, user.workFolder })
         EXPECT_EQ(
             QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0)
             << folder.toStdString();
 
     const AppPaths portable = resolveAppPaths(dir.filePath(QStringLiteral("bin")), true, dir.path());
+    ASSERT_TRUE(portable.ensureFolders());
     EXPECT_EQ(portable.configFolder, dir.filePath(QStringLiteral("bin")));
-    EXPECT_EQ(portable.workFolder, dir.filePath(QStringLiteral("bin/doc")));
+    EXPECT_EQ(portable.recentFiles(), dir.filePath(QStringLiteral("bin/0003.ini")));
+    EXPECT_EQ(portable.libraryFolder, dir.filePath(QStringLiteral("bin/LFD")));
+    // Working copies stay on this computer, in the folder the drive maker backs the drive up to.
+    EXPECT_EQ(portable.workFolder, driveBackupFolder(dir.path()) + QStringLiteral("/doc"));
+    EXPECT_EQ(driveBackupFolder(dir.path()), dir.path() + QStringLiteral("/data/tunola/TUNOLA"));
+    EXPECT_EQ(QFileInfo(portable.workFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
 TEST(AppPaths, PortableByMarkerFileOrRemovableDrive)

@@ -53,8 +53,9 @@ std::optional<QString> ScriptedUi::chooseOpenFile(const QString&, const QString&
     return p;
 }
 
-SaveDialogResult ScriptedUi::chooseSaveFile(const SaveDialogRequest&)
+SaveDialogResult ScriptedUi::chooseSaveFile(const SaveDialogRequest& request)
 {
+    saveFilters << request.filter;
     if (savePaths.empty())
         return {};
     SaveDialogResult r = savePaths.front();

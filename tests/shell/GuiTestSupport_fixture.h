@@ -39,6 +39,7 @@ public:
     std::deque<QString> openPaths;
     QStringList openFilters; // the filter of every open dialog asked for
     std::deque<SaveDialogResult> savePaths;
+    QStringList saveFilters; // the filter of every save dialog asked for
 };
 
 // A user root of its own per test: config, data and work folders.
