@@ -53,6 +53,13 @@ namespace {
         std::vector<Lyric> lyrics;
     };
 
+    // A dynamics mark or hairpin end where the part's cursor stood.
+    struct XDirection {
+        double offset = 0;
+        MusicXmlMark::Kind kind = MusicXmlMark::Kind::Dynamic;
+        QChar letter;
+    };
+
     struct XMeasure {
         std::vector<XNote> notes;
         double extent = 0; // furthest the part's cursor went
@@ -60,6 +67,14 @@ namespace {
         bool repeatBackward = false;
         QString rightStyle;
         bool newSystem = false;
+        bool endingStarts = false;
+        QString endingLabel;
+        bool endingStops = false;
+        std::vector<XDirection> directions;
+        std::optional<int> fifths; // a key given in this measure
+        int beats = 0; // a time signature given in this measure (0: none)
+        int beatType = 0;
+        int tempo = 0; // a tempo given in this measure after the first (0: none)
     };
 
     struct XPart {
@@ -124,6 +139,7 @@ namespace {
         QStringList partOrder; // ids as the part list gives them
         int notes = 0;
         int firstTempo = 0;
+        int firstTempoMeasure = 0;
         QString creditTitle, creditSubtitle, creditComposer, creditLyricist;
 
         void read()
@@ -417,7 +433,7 @@ namespace {
                 else if (n == QLatin1String("direction"))
                     readDirection(p);
                 else if (n == QLatin1String("sound"))
-                    readSound();
+                    readSound(p);
                 else if (n == QLatin1String("barline"))
                     readBarline(p);
                 else if (n == QLatin1String("print")) {
@@ -482,10 +498,8 @@ namespace {
                     if (!p.fifthsSeen) {
                         p.fifthsSeen = true;
                         p.fifths = fifths;
-                    } else if (fifths != p.fifths) {
-                        drop("Msg_MxlKeyChange", "key changes (the notes keep their sound in the first key)",
-                            bar(p));
                     }
+                    p.measures.back().fifths = fifths;
                 } else if (n == QLatin1String("time")) {
                     int beats = 0;
                     int beatType = 0;
@@ -508,10 +522,9 @@ namespace {
                         p.timeSeen = true;
                         p.beats = beats;
                         p.beatType = beatType;
-                    } else if (beats != p.beats || beatType != p.beatType) {
-                        drop("Msg_MxlTimeChange", "time signature changes (the bars keep their length)",
-                            bar(p));
                     }
+                    p.measures.back().beats = beats;
+                    p.measures.back().beatType = beatType;
                 } else if (n == QLatin1String("transpose")) {
                     int chromatic = 0;
                     int diatonic = 0;
@@ -535,42 +548,93 @@ namespace {
             }
         }
 
-        void readSound()
+        // The first tempo is the score's; a later one in another measure changes it there.
+        void tempoGiven(XPart& p, double quarters)
+        {
+            if (!(quarters >= 10 && quarters <= 1000))
+                return;
+            const int t = int(std::lround(quarters));
+            if (firstTempo == 0) {
+                firstTempo = t;
+                firstTempoMeasure = p.measureIndex;
+                return;
+            }
+            if (p.measureIndex == firstTempoMeasure)
+                return;
+            if (!p.measures.empty() && p.measures.back().tempo == 0)
+                p.measures.back().tempo = t;
+        }
+
+        void readSound(XPart& p)
         {
             const QString tempo = attr("tempo");
-            if (!tempo.isEmpty() && firstTempo == 0) {
+            if (!tempo.isEmpty()) {
                 bool ok = false;
                 const double t = tempo.toDouble(&ok);
-                if (ok && t >= 10 && t <= 1000)
-                    firstTempo = int(std::lround(t));
+                if (ok)
+                    tempoGiven(p, t);
             }
             skip();
         }
 
         void readDirection(XPart& p)
         {
+            std::vector<XDirection> found;
+            double offset = 0;
             while (child()) {
                 if (xml.name() == QLatin1String("direction-type")) {
                     while (child()) {
                         const QStringView n = xml.name();
-                        if (n == QLatin1String("dynamics") || n == QLatin1String("wedge"))
-                            drop("Msg_MxlDynamics", "dynamics and hairpins", bar(p));
-                        else if (n == QLatin1String("words") || n == QLatin1String("rehearsal"))
-                            drop("Msg_MxlWords", "words and rehearsal marks above the staff", bar(p));
-                        if (n == QLatin1String("metronome"))
-                            readMetronome();
-                        else
+                        if (n == QLatin1String("dynamics")) {
+                            readDynamics(p, found);
+                        } else if (n == QLatin1String("wedge")) {
+                            const QString type = attr("type");
+                            XDirection d;
+                            d.kind = type == QLatin1String("crescendo") ? MusicXmlMark::Kind::Crescendo
+                                : type == QLatin1String("diminuendo")   ? MusicXmlMark::Kind::Diminuendo
+                                                                        : MusicXmlMark::Kind::HairpinEnd;
+                            if (type != QLatin1String("continue"))
+                                found.push_back(d);
                             skip();
+                        } else if (n == QLatin1String("metronome")) {
+                            readMetronome(p);
+                        } else {
+                            if (n == QLatin1String("words") || n == QLatin1String("rehearsal"))
+                                drop("Msg_MxlWords", "words and rehearsal marks above the staff", bar(p));
+                            skip();
+                        }
                     }
+                } else if (xml.name() == QLatin1String("offset")) {
+                    offset = unitsOf(whole(text(), -maxDuration(p), maxDuration(p), "offset"), p);
                 } else if (xml.name() == QLatin1String("sound")) {
-                    readSound();
+                    readSound(p);
                 } else {
                     skip();
                 }
             }
+            for (XDirection& d : found) {
+                d.offset = std::max(0.0, p.cursor + offset);
+                p.measures.back().directions.push_back(d);
+            }
         }
 
-        void readMetronome()
+        // "ppp" to "fff" become the dynamics letters; others are named in the summary.
+        void readDynamics(XPart& p, std::vector<XDirection>& found)
+        {
+            static const QStringList names = { QStringLiteral("ppp"), QStringLiteral("pp"),
+                QStringLiteral("p"), QStringLiteral("mp"), QStringLiteral("mf"), QStringLiteral("f"),
+                QStringLiteral("ff"), QStringLiteral("fff") };
+            while (child()) {
+                const qsizetype i = names.indexOf(xml.name().toString());
+                if (i >= 0)
+                    found.push_back({ 0, MusicXmlMark::Kind::Dynamic, QChar(char16_t(u'a' + i)) });
+                else
+                    drop("Msg_MxlDynamics", "dynamics other than ppp to fff", bar(p));
+                skip();
+            }
+        }
+
+        void readMetronome(XPart& p)
         {
             QString unit;
             int dots = 0;
@@ -587,11 +651,9 @@ namespace {
             }
             bool shorter = false;
             const int u = typeUnits(unit, shorter);
-            if (u <= 0 || !(perMinute > 0) || firstTempo != 0)
+            if (u <= 0 || !(perMinute > 0))
                 return;
-            const double quarters = perMinute * u * (dots ? 1.5 : 1.0) / 8.0;
-            if (quarters >= 10 && quarters <= 1000)
-                firstTempo = int(std::lround(quarters));
+            tempoGiven(p, perMinute * u * (dots ? 1.5 : 1.0) / 8.0);
         }
 
         void readBarline(XPart& p)
@@ -611,8 +673,19 @@ namespace {
                         m.repeatBackward = true;
                     skip();
                 } else if (n == QLatin1String("ending")) {
-                    drop("Msg_MxlEndings", "first and second endings", bar(p));
-                    skip();
+                    const QString type = attr("type");
+                    const QString number = attr("number");
+                    const QString label = text(40);
+                    if (type == QLatin1String("start")) {
+                        m.endingStarts = true;
+                        // A label of the file's own, else its numbers as "1." or "1, 2.".
+                        m.endingLabel = !label.isEmpty() ? label
+                            : number.isEmpty()
+                            ? QStringLiteral("1.")
+                            : number.left(20).split(u',').join(QStringLiteral(", ")) + u'.';
+                    } else if (type == QLatin1String("stop") || type == QLatin1String("discontinue")) {
+                        m.endingStops = true;
+                    }
                 } else {
                     skip();
                 }
@@ -921,25 +994,33 @@ namespace {
     struct MeasureLayout {
         double length = 32;
         QChar barLine = u'/';
+        int tonicLetter = 0; // the key in force
+        int keyOffset = 0;
+        int group = 8; // beat units a beat groups
+        QString timeGlyphs; // a time signature that changes here
+        bool endingStarts = false;
+        QString endingLabel;
+        bool endingStops = false;
     };
 
     class VoiceWriter {
     public:
-        VoiceWriter(Reader& reader, int tonicLetter, int keyOffset, int group)
+        explicit VoiceWriter(Reader& reader)
             : m_reader(reader)
-            , m_tonicLetter(tonicLetter)
-            , m_keyOffset(keyOffset)
-            , m_group(group)
         {
         }
 
-        // `notes` are this voice's notes of one measure, in order of the file.
+        // `notes` are this voice's notes of one measure, in order of the file; `directions` the
+        // part's dynamics and hairpins when this voice shows them.
         MusicXmlBar measure(const std::vector<const XNote*>& notes, const MeasureLayout& m, int barNumber,
-            std::vector<QString>& verseKeys)
+            std::vector<QString>& verseKeys, const std::vector<XDirection>* directions)
         {
             MusicXmlBar out;
             out.openFirst = m_slot[0] != Open::None;
             out.openSecond = m_slot[1] != Open::None;
+            out.endingStarts = m.endingStarts;
+            out.endingLabel = m.endingLabel;
+            out.endingStops = m.endingStops;
             m_bar = &out;
             m_barNumber = barNumber;
             m_verseKeys = &verseKeys;
@@ -947,6 +1028,11 @@ namespace {
             m_pos = 0;
             m_lastGroup = -1;
             m_positions = 0;
+            m_positionStart.clear();
+            m_tonicLetter = m.tonicLetter;
+            m_keyOffset = m.keyOffset;
+            m_group = m.group;
+            out.text += m.timeGlyphs;
 
             // Chord members follow the note they sound with.
             std::vector<std::vector<const XNote*>> events;
@@ -977,6 +1063,21 @@ namespace {
             if (m_pos < m.length - kEps)
                 rests(m.length - m_pos);
             out.positions = m_positions;
+            if (directions) {
+                for (const XDirection& d : *directions) {
+                    if (m_positions == 0)
+                        break;
+                    // The note it stands before; one after the last note belongs to the last.
+                    int at = m_positions - 1;
+                    for (int i = 0; i < m_positions; ++i) {
+                        if (m_positionStart[size_t(i)] >= d.offset - kEps) {
+                            at = i;
+                            break;
+                        }
+                    }
+                    out.marks.push_back({ d.kind, d.letter, at });
+                }
+            }
             // Grace notes after the last note of a bar have no note to lean on.
             m_grace.clear();
             out.text += m.barLine;
@@ -991,9 +1092,10 @@ namespace {
         enum class Open { None, Tie, Slur, Tuplet };
 
         Reader& m_reader;
-        const int m_tonicLetter;
-        const int m_keyOffset;
-        const int m_group;
+        int m_tonicLetter = 0;
+        int m_keyOffset = 0;
+        int m_group = 8;
+        std::vector<double> m_positionStart; // where each note position of the bar starts
         MusicXmlBar* m_bar = nullptr;
         int m_barNumber = 0;
         std::vector<QString>* m_verseKeys = nullptr;
@@ -1047,6 +1149,7 @@ namespace {
         void position(const std::vector<Lyric>* lyrics)
         {
             ++m_positions;
+            m_positionStart.push_back(m_pos);
             padVerses(m_positions - 1);
             if (!lyrics)
                 return;
@@ -1414,6 +1517,17 @@ namespace {
         }
     };
 
+    // The time-signature glyphs of the notation font: the numerator (1..12) over the denominator.
+    QString timeGlyphs(int beats, int beatType)
+    {
+        static const QString tops = QStringLiteral("ΖΗΙΚΜΝΟΡΥΧΨΩ");
+        static const QString bottoms = QStringLiteral("ΑΒΔΕ");
+        const int d = beatType == 2 ? 0 : beatType == 4 ? 1 : beatType == 8 ? 2 : beatType == 16 ? 3 : -1;
+        if (beats < 1 || beats > 12 || d < 0)
+            return {};
+        return QString(tops[beats - 1]) + bottoms[d];
+    }
+
     QChar barLineFor(const XMeasure* m, const XMeasure* next)
     {
         const bool end = m && m->repeatBackward;
@@ -1457,8 +1571,6 @@ namespace {
         const XPart& first = *parts.front();
         const int fifths = first.fifthsSeen ? first.fifths : 0;
         s.diao = kDiaoOfFifths[fifths + 7];
-        const int tonicLetter = kTonicLetter[fifths + 7];
-        const int keyOffset = kKeyOffsets[s.diao];
         if (first.timeSeen) {
             s.beats = first.beats;
             s.beatType = first.beatType;
@@ -1479,12 +1591,50 @@ namespace {
         for (const XPart* p : parts)
             measures = std::max(measures, p->measures.size());
         s.measures = int(measures);
-        const double nominal = 32.0 * s.beats / s.beatType;
-        // Beats group the notes: a dotted quarter in compound time, a quarter otherwise.
-        const int group = (s.beatType == 8 && s.beats % 3 == 0) ? 12 : s.beatType == 2 ? 16 : 8;
         std::vector<MeasureLayout> layout(measures);
         s.newSystem.assign(measures, false);
+        s.keyChange.assign(measures, -1);
+        s.tempoChange.assign(measures, 0);
+        // Key, time and tempo in force, as the first part gives them (tempo from any part).
+        int keyFifths = fifths;
+        int beats = s.beats;
+        int beatType = s.beatType;
+        int tempo = s.tempo;
         for (size_t m = 0; m < measures; ++m) {
+            const XMeasure* given = m < first.measures.size() ? &first.measures[m] : nullptr;
+            if (given && given->fifths && *given->fifths != keyFifths) {
+                keyFifths = *given->fifths;
+                if (m > 0)
+                    s.keyChange[m] = kDiaoOfFifths[keyFifths + 7];
+            }
+            if (given && given->beats > 0 && (given->beats != beats || given->beatType != beatType)) {
+                beats = given->beats;
+                beatType = given->beatType;
+                if (m > 0) {
+                    layout[m].timeGlyphs = timeGlyphs(beats, beatType);
+                    if (layout[m].timeGlyphs.isEmpty())
+                        r.drop("Msg_MxlTimeChange", "time signatures beyond 12 beats or other than /2 to /16",
+                            int(m) + 1);
+                }
+            }
+            for (const XPart* p : parts) {
+                if (m < p->measures.size() && p->measures[m].tempo > 0) {
+                    if (p->measures[m].tempo != tempo && m > 0)
+                        s.tempoChange[m] = p->measures[m].tempo;
+                    tempo = p->measures[m].tempo;
+                    break;
+                }
+            }
+            layout[m].tonicLetter = kTonicLetter[keyFifths + 7];
+            layout[m].keyOffset = kKeyOffsets[kDiaoOfFifths[keyFifths + 7]];
+            // Beats group the notes: a dotted quarter in compound time, a quarter otherwise.
+            layout[m].group = (beatType == 8 && beats % 3 == 0) ? 12 : beatType == 2 ? 16 : 8;
+            const double nominal = 32.0 * beats / beatType;
+            if (given) {
+                layout[m].endingStarts = given->endingStarts;
+                layout[m].endingLabel = given->endingLabel;
+                layout[m].endingStops = given->endingStops;
+            }
             double length = 0;
             bool any = false;
             for (const XPart* p : parts) {
@@ -1527,7 +1677,7 @@ namespace {
                 MusicXmlVoice voice;
                 voice.part = int(pi);
                 voice.name = keys.size() > 1 ? partName + u' ' + QString::number(vi + 1) : partName;
-                VoiceWriter w(r, tonicLetter, keyOffset, group);
+                VoiceWriter w(r);
                 std::vector<QString> verseKeys;
                 for (size_t m = 0; m < measures; ++m) {
                     std::vector<const XNote*> notes;
@@ -1537,7 +1687,10 @@ namespace {
                                 notes.push_back(&n);
                         }
                     }
-                    voice.bars.push_back(w.measure(notes, layout[m], int(m) + 1, verseKeys));
+                    // The part's dynamics and hairpins go with its first voice.
+                    const std::vector<XDirection>* directions
+                        = vi == 0 && m < p.measures.size() ? &p.measures[m].directions : nullptr;
+                    voice.bars.push_back(w.measure(notes, layout[m], int(m) + 1, verseKeys, directions));
                 }
                 voice.notes = w.notes;
                 voice.verses = int(verseKeys.size());

@@ -10,6 +10,14 @@
 
 namespace tunola {
 
+// A dynamics letter or one end of a hairpin, at a note position of its bar.
+struct MusicXmlMark {
+    enum class Kind { Dynamic, Crescendo, Diminuendo, HairpinEnd };
+    Kind kind = Kind::Dynamic;
+    QChar letter; // the dynamics letter ("a" ppp ... "h" fff)
+    int position = 0; // note position in the bar, from 0
+};
+
 // One bar of one voice as jianpu: the note text (ending with its bar line) and, per verse, one
 // lyric token for every note position the text draws ("/" where the note has no syllable).
 struct MusicXmlBar {
@@ -20,6 +28,12 @@ struct MusicXmlBar {
     bool openFirst = false;
     bool openSecond = false;
     int positions = 0; // note positions the text draws
+    // An ending bracket starts with this bar (its label, "1." when the file gives no text) or
+    // closes at its end. The document shows them over its first voice only.
+    bool endingStarts = false;
+    QString endingLabel;
+    bool endingStops = false;
+    std::vector<MusicXmlMark> marks; // dynamics and hairpins, on the first voice of each part
 };
 
 // One voice of a part: a line of every note record.
@@ -50,6 +64,10 @@ struct MusicXmlScore {
     std::vector<MusicXmlVoice> voices;
     int measures = 0;
     std::vector<bool> newSystem; // per measure: the source starts a system there
+    // Per measure: the key index it changes to (-1: none) and the tempo it changes to (0: none).
+    // Notes after a key change are written relative to the new key.
+    std::vector<int> keyChange;
+    std::vector<int> tempoChange;
     std::vector<MusicXmlDropped> dropped;
 };
 
@@ -61,11 +79,11 @@ inline constexpr int kMaxMusicXmlNotes = 1000000;
 inline constexpr int kMaxMusicXmlDivisions = 1000000;
 inline constexpr int kMaxMusicXmlVerses = 12;
 
-// Reads MusicXML 3.x/4.0 (partwise or timewise) into jianpu voices, pitches relative to the key of
-// the first measure (movable do). The XML is read with no DTD or entity of any kind: a document
-// that declares entities, or refers to one that is not XML's own, is refused. Damaged or absurd
-// input (not well-formed, no parts, durations or divisions out of bounds, too large) gives nullopt
-// with a one-line `error`; nothing partial.
+// Reads MusicXML 3.x/4.0 (partwise or timewise) into jianpu voices, pitches relative to the key in
+// force (movable do); a time signature that changes is written into every voice as its glyphs. The XML is
+// read with no DTD or entity of any kind: a document that declares entities, or refers to one that is not
+// XML's own, is refused. Damaged or absurd input (not well-formed, no parts, durations or divisions out of
+// bounds, too large) gives nullopt with a one-line `error`; nothing partial.
 std::optional<MusicXmlScore> readMusicXml(const QByteArray& xml, QString& error);
 
 // The same from a file, plain or compressed (.mxl).

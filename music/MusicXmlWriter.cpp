@@ -2,7 +2,10 @@
 
 #include "music/DocumentMidi.h"
 #include "music/GetDiao.h"
+#include "render/DrawContext.h"
+#include "render/JianPuLine.h"
 #include "render/LyricWidths.h"
+#include "render/Marks.h"
 #include "render/NoteSyntax.h"
 #include "render/TimeWalk.h"
 #include "store/ClsDB.h"
@@ -15,6 +18,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -38,6 +42,7 @@ namespace {
     struct Pitch {
         int midi = 0;
         int degree = 1;
+        int tonic = -1; // tonic letter of the key in force; -1 the header's
     };
 
     struct Spelled {
@@ -49,6 +54,8 @@ namespace {
     // The letter follows the written degree in the key; octave and alteration follow the sound.
     Spelled spell(const Pitch& p, int tonicLetter)
     {
+        if (p.tonic >= 0)
+            tonicLetter = p.tonic;
         const int letter = (tonicLetter + std::clamp(p.degree, 1, 7) - 1) % 7;
         int best = 0;
         int bestDistance = 1000;
@@ -77,7 +84,7 @@ namespace {
     // The small notes "!...@" written before a note: each digit with the marks before it, read for
     // pitch as a note of its own (their accidentals hold for them alone).
     std::vector<std::pair<Pitch, const char*>> graceNotes(
-        const QString& cell, const AccidentalTable& accidentals, int keyOffset)
+        const QString& cell, const AccidentalTable& accidentals, int keyOffset, int tonic)
     {
         std::vector<std::pair<Pitch, const char*>> out;
         const qsizetype open = cell.indexOf(u'!');
@@ -97,7 +104,7 @@ namespace {
                 : piece.contains(QRegularExpression(QStringLiteral("[xb,]")))              ? "16th"
                                                                                            : "eighth";
             if (d.note > 0 && !d.degrees.empty() && out.size() < 8)
-                out.push_back({ { d.note, d.degrees.back() }, type });
+                out.push_back({ { d.note, d.degrees.back(), tonic }, type });
             piece.clear();
         }
         return out;
@@ -167,10 +174,26 @@ namespace {
         return found;
     }
 
+    // Something written over or under a part's notes at a time: dynamics, hairpins, tempo.
+    struct Direction {
+        enum class Kind { Dynamic, Crescendo, Diminuendo, HairpinEnd, Tempo };
+        int part = 0;
+        int at = 0;
+        Kind kind = Kind::Dynamic;
+        QString name; // "ppp" ... "fff"
+        int tempo = 0;
+        bool erased = false;
+    };
+
     // The whole score as events per part and the first part's bar lines, in slots from the start.
     struct ScoreEvents {
         std::vector<PartTrack> parts;
         std::map<int, QChar> bars;
+        std::map<int, int> keys; // key index from this slot on (key-change signs)
+        std::map<int, std::pair<int, int>> times; // time signature from this slot on (its glyphs)
+        std::map<int, QString> endingStarts; // label of an ending bracket starting here
+        std::set<int> endingStops;
+        std::vector<Direction> directions;
         int total = 0;
         int verses = 0; // the most verses any part has
         std::set<int> lineStarts; // where each note record begins: a new system for staff readers
@@ -217,8 +240,192 @@ namespace {
         return out;
     }
 
-    ScoreEvents readScore(const ScorePages& pages, int keyOffset)
+    enum class MarkKind { None, Dynamic, Crescendo, Diminuendo, Tempo };
+
+    // What a record of the page shows at the notes it stands by.
+    MarkKind markKind(const Record& r, QString& name, int& tempo)
     {
+        if (r.note)
+            return MarkKind::None;
+        if (r.t == LayerMore && r.fn == QLatin1String("LFSS2") && r.datap.size() == 1) {
+            const QChar c = r.datap[0];
+            if (c >= u'a' && c <= u'h') {
+                static const char* const names[] = { "ppp", "pp", "p", "mp", "mf", "f", "ff", "fff" };
+                name = QLatin1String(names[c.unicode() - u'a']);
+                return MarkKind::Dynamic;
+            }
+        }
+        if (r.t == LayerMore && r.datap.startsWith(QLatin1String(">jianqiang")))
+            return MarkKind::Crescendo;
+        if (r.t == LayerMore && r.datap.startsWith(QLatin1String(">jianruo")))
+            return MarkKind::Diminuendo;
+        if (r.t == LayerTitle) {
+            static const QRegularExpression metronome(QStringLiteral("^\u2669\\s*=\\s*(\\d{2,3})$"));
+            const QRegularExpressionMatch m = metronome.match(r.datap.trimmed());
+            if (m.hasMatch()) {
+                tempo = m.captured(1).toInt();
+                return tempo >= 20 && tempo <= 400 ? MarkKind::Tempo : MarkKind::None;
+            }
+        }
+        return MarkKind::None;
+    }
+
+    // For every mark of the page, the note record it belongs to: the one nearest above or around
+    // it (a mark more than a line's gap away belongs to none).
+    std::map<size_t, std::vector<size_t>> marksByLine(const std::vector<Record>& records)
+    {
+        std::map<size_t, std::vector<size_t>> out;
+        for (size_t i = 0; i < records.size(); ++i) {
+            QString name;
+            int tempo = 0;
+            if (markKind(records[i], name, tempo) == MarkKind::None)
+                continue;
+            const double centre = (records[i].y + records[i].h) / 2;
+            size_t best = records.size();
+            double bestDistance = 1500;
+            for (size_t j = 0; j < records.size(); ++j) {
+                const Record& n = records[j];
+                if (n.t != LayerNote || !n.note || n.bak == QLatin1String("BC"))
+                    continue;
+                const double distance = centre < n.y ? n.y - centre : centre > n.h ? centre - n.h : 0;
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = j;
+                }
+            }
+            if (best < records.size())
+                out[best].push_back(i);
+        }
+        return out;
+    }
+
+    // Ending brackets and time-signature glyphs in a cell of the first voice.
+    void readBarMarks(
+        const QString& text, int at, const syntax::NoteExp& exp, ScoreEvents& score, int& labelIndex)
+    {
+        static const QString tops = QStringLiteral("ΖΗΙΚΜΝΟΡΥΧΨΩ");
+        static const QString bottoms = QStringLiteral("ΑΒΔΕ");
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'r') {
+                QString label = exp.sectionLabels.value(labelIndex++).split(QStringLiteral("<|>")).value(0);
+                label.replace(QLatin1String("<&dh>"), QLatin1String(","))
+                    .replace(QLatin1String("<&fh>"), QLatin1String(";"));
+                score.endingStarts[at] = label.trimmed();
+            } else if (c == u'y') {
+                score.endingStops.insert(at);
+            } else if (tops.contains(c) && i + 1 < text.size() && bottoms.contains(text[i + 1])) {
+                score.times[at] = { int(tops.indexOf(c)) + 1, 2 << bottoms.indexOf(text[i + 1]) };
+            }
+        }
+    }
+
+    // A hairpin end the next line may carry on: where it was written and in which line.
+    struct LineEndHairpin {
+        size_t direction = 0;
+        Direction::Kind kind = Direction::Kind::Crescendo;
+        int line = -1;
+    };
+
+    // Dynamics, hairpins and tempo marks of one note record: each goes to the voice it stands by
+    // and the note under it, as the line's layout places the notes.
+    void readMarks(const std::vector<Record>& records, size_t index, const std::vector<size_t>& marks,
+        const CellGrid& grid, int offset, int line, const DocSettings& settings, ScoreEvents& score,
+        std::map<int, LineEndHairpin>& carried)
+    {
+        const Record& r = records[index];
+        DrawContext dc;
+        dc.settings = settings;
+        LineEnv env;
+        for (size_t i = index + 1; i < records.size(); ++i)
+            env.following.push_back(&records[i]);
+        const LineResult placed = txttopic(dc, r, env);
+        const int voices = std::min<int>(int(placed.voices.size()), int(grid.voices.size()));
+        if (voices <= 0)
+            return;
+        for (size_t mi : marks) {
+            const Record& m = records[mi];
+            QString name;
+            int tempo = 0;
+            const MarkKind kind = markKind(m, name, tempo);
+            const double centre = (m.y + m.h) / 2;
+            int v = 0;
+            if (kind != MarkKind::Tempo) {
+                for (int i = 1; i < voices; ++i) {
+                    if (placed.voices[size_t(i)].top <= centre)
+                        v = i;
+                }
+            }
+            const std::vector<NotePosition>& notes = placed.voices[size_t(v)].notes;
+            if (notes.empty())
+                continue;
+            const std::vector<SlotCell> cells = slotCells(grid.voices[size_t(v)]);
+            const auto timeOf = [&](int position) {
+                int slot = 0;
+                for (const SlotCell& c : cells) {
+                    if (c.notePosition >= 0 && c.notePosition <= position)
+                        slot = c.slot;
+                }
+                return offset + slot;
+            };
+            // The last note starting at or before x.
+            const auto noteFrom = [&](double x) {
+                int k = 0;
+                for (size_t i = 0; i < notes.size(); ++i) {
+                    if (notes[i].x <= x + 60)
+                        k = int(i);
+                }
+                return k;
+            };
+            if (kind == MarkKind::Dynamic) {
+                int best = 0;
+                double bestDistance = 1e18;
+                const double mid = (m.x + m.w) / 2;
+                for (size_t i = 0; i < notes.size(); ++i) {
+                    const double d = std::abs(notes[i].x + notes[i].width / 2 - mid);
+                    if (d < bestDistance) {
+                        bestDistance = d;
+                        best = int(i);
+                    }
+                }
+                score.directions.push_back({ v, timeOf(best), Direction::Kind::Dynamic, name });
+            } else if (kind == MarkKind::Tempo) {
+                score.directions.push_back({ 0, timeOf(noteFrom(m.x)), Direction::Kind::Tempo, {}, tempo });
+            } else {
+                const Direction::Kind wedge
+                    = kind == MarkKind::Crescendo ? Direction::Kind::Crescendo : Direction::Kind::Diminuendo;
+                // A piece that starts the line carries on the one that ended the line before.
+                const auto before = carried.find(v);
+                const bool carriesOn = m.x <= notes.front().x + 60 && before != carried.end()
+                    && before->second.line == line - 1 && before->second.kind == wedge;
+                if (carriesOn)
+                    score.directions[before->second.direction].erased = true;
+                else
+                    score.directions.push_back({ v, timeOf(noteFrom(m.x)), wedge });
+                // It ends before the first note past its wide end, or with the line.
+                int end = offset + grid.voices[size_t(v)].endSlot;
+                for (size_t i = 0; i < notes.size(); ++i) {
+                    if (notes[i].x >= m.w - 60) {
+                        end = timeOf(int(i));
+                        break;
+                    }
+                }
+                score.directions.push_back({ v, end, Direction::Kind::HairpinEnd });
+                if (m.w >= r.w - 200)
+                    carried[v] = { score.directions.size() - 1, wedge, line };
+            }
+        }
+    }
+
+    ScoreEvents readScore(const ScorePages& pages, int diao, const DocSettings& settings)
+    {
+        constexpr int kOffsets[17] = { 0, 1, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 8, 9, 10, 10, 11 };
+        int keyOffset = kOffsets[diao];
+        int tonic = kKeys[diao].letter;
+        int pendingKey = -1;
+        // Per part: the last hairpin end written at a line's end, which the next line may carry on.
+        std::map<int, LineEndHairpin> endAtLineEnd;
+        int line = -1;
         ScoreEvents score;
         std::array<AccidentalTable, kMidiVoices> accidentals {};
         std::array<TieState, kMidiVoices> tie {};
@@ -236,8 +443,15 @@ namespace {
                 break; // as in playing: a page without records ends the score
             for (AccidentalTable& t : accidentals)
                 t.fill(0);
+            std::map<size_t, std::vector<size_t>> marks;
+            bool marksRead = false;
             for (size_t ri = 0; ri < records.size(); ++ri) {
                 const Record& r = records[ri];
+                if (r.t == LayerTitle && !r.note) {
+                    if (const std::optional<int> key = keyChangeIndex(r.datap))
+                        pendingKey = *key;
+                    continue;
+                }
                 if (r.t != LayerNote || !r.note || r.bak == QLatin1String("BC"))
                     continue;
                 const CellGrid grid = walkNoteText(r.datap);
@@ -246,12 +460,26 @@ namespace {
                 const int length = grid.lastSlot();
                 if (length <= 0)
                     continue;
+                if (pendingKey >= 0) {
+                    keyOffset = kOffsets[pendingKey];
+                    tonic = kKeys[pendingKey].letter;
+                    score.keys[offset] = pendingKey;
+                    pendingKey = -1;
+                }
+                if (!marksRead) {
+                    marks = marksByLine(records);
+                    marksRead = true;
+                }
+                ++line;
+                if (const auto found = marks.find(ri); found != marks.end())
+                    readMarks(records, ri, found->second, grid, offset, line, settings, score, endAtLineEnd);
                 const syntax::NoteExp exp = syntax::parseNoteExp(r.exp);
                 const int voices = std::min<int>(int(grid.voices.size()), kMidiVoices);
                 if (int(score.parts.size()) < voices)
                     score.parts.resize(size_t(voices));
                 const auto syllables = syllablesOf(records, ri, voices);
                 score.lineStarts.insert(offset);
+                int labelIndex = 0;
                 for (int v = 0; v < voices; ++v) {
                     PartTrack& part = score.parts[size_t(v)];
                     if (part.name.isEmpty())
@@ -264,6 +492,8 @@ namespace {
                         const QChar bar = barLineOf(c.text);
                         if (v == 0 && !bar.isNull())
                             score.bars[at] = bar;
+                        if (v == 0)
+                            readBarMarks(c.text, at, exp, score, labelIndex);
                         if (c.lineEnd) {
                             part.events.push_back({ at, 0, {}, false, 1 });
                             sounding.clear();
@@ -300,12 +530,12 @@ namespace {
                             std::vector<int> notes = d.chordMembers;
                             notes.push_back(d.note);
                             Event e { at, 0, {}, false, c.tupletFactor };
-                            e.graces = graceNotes(c.text, accidentals[size_t(v)], keyOffset);
+                            e.graces = graceNotes(c.text, accidentals[size_t(v)], keyOffset, tonic);
                             const size_t first
                                 = d.degrees.size() >= notes.size() ? d.degrees.size() - notes.size() : 0;
                             for (size_t i = 0; i < notes.size(); ++i)
-                                e.pitches.push_back(
-                                    { notes[i], first + i < d.degrees.size() ? d.degrees[first + i] : 1 });
+                                e.pitches.push_back({ notes[i],
+                                    first + i < d.degrees.size() ? d.degrees[first + i] : 1, tonic });
                             if (held && !part.events.empty())
                                 part.events.back().tieToNext = true;
                             const auto& verses = syllables[size_t(v)];
@@ -422,11 +652,40 @@ namespace {
         return out;
     }
 
-    void writeBarline(QXmlStreamWriter& xml, const char* location, const QString& style, const char* repeat)
+    // An ending bracket at a bar line: its numbers from the label ("1." -> 1, "1, 2." -> 1,2) or the
+    // count of brackets so far, and the label as its text.
+    struct Ending {
+        const char* type = nullptr; // "start", "stop"; none
+        QString number;
+        QString label;
+    };
+
+    Ending endingOf(const char* type, const QString& label, int count)
+    {
+        static const QRegularExpression digits(QStringLiteral("\\d+"));
+        QStringList numbers;
+        for (const QRegularExpressionMatch& m : digits.globalMatch(label))
+            numbers << m.captured();
+        return { type, numbers.isEmpty() ? QString::number(count) : numbers.join(u','), label };
+    }
+
+    void writeBarline(QXmlStreamWriter& xml, const char* location, const QString& style, const char* repeat,
+        const Ending& ending = {})
     {
         xml.writeStartElement(QStringLiteral("barline"));
         xml.writeAttribute(QStringLiteral("location"), QLatin1String(location));
-        xml.writeTextElement(QStringLiteral("bar-style"), style);
+        if (!style.isEmpty())
+            xml.writeTextElement(QStringLiteral("bar-style"), style);
+        if (ending.type) {
+            xml.writeStartElement(QStringLiteral("ending"));
+            xml.writeAttribute(QStringLiteral("number"), ending.number);
+            xml.writeAttribute(QStringLiteral("type"), QLatin1String(ending.type));
+            if (ending.label.isEmpty() || std::strcmp(ending.type, "start") != 0)
+                xml.writeCharacters(QString());
+            else
+                xml.writeCharacters(ending.label);
+            xml.writeEndElement();
+        }
         if (repeat) {
             xml.writeEmptyElement(QStringLiteral("repeat"));
             xml.writeAttribute(QStringLiteral("direction"), QLatin1String(repeat));
@@ -440,19 +699,59 @@ namespace {
             || c == QChar(syntax::kRepeatStart4);
     }
 
-    // Right-hand bar line of a measure ending at a bar line character; nothing for a plain one.
-    void writeRightBarline(QXmlStreamWriter& xml, QChar c)
+    // Right-hand bar line of a measure ending at a bar line character (nothing for a plain one
+    // that closes no ending).
+    void writeRightBarline(QXmlStreamWriter& xml, QChar c, const Ending& ending)
     {
         if (c == u']' || c == u'?' || c == QChar(syntax::kRepeatEnd3) || c == QChar(syntax::kRepeatEnd4))
-            writeBarline(xml, "right", QStringLiteral("light-heavy"), "backward");
+            writeBarline(xml, "right", QStringLiteral("light-heavy"), "backward", ending);
         else if (c == u'"')
-            writeBarline(xml, "right", QStringLiteral("light-heavy"), nullptr);
+            writeBarline(xml, "right", QStringLiteral("light-heavy"), nullptr, ending);
         else if (c == u'{')
-            writeBarline(xml, "right", QStringLiteral("light-light"), nullptr);
+            writeBarline(xml, "right", QStringLiteral("light-light"), nullptr, ending);
         else if (c == QChar(syntax::kDashedBar))
-            writeBarline(xml, "right", QStringLiteral("dashed"), nullptr);
+            writeBarline(xml, "right", QStringLiteral("dashed"), nullptr, ending);
         else if (c == QChar(syntax::kInvisibleBar))
-            writeBarline(xml, "right", QStringLiteral("none"), nullptr);
+            writeBarline(xml, "right", QStringLiteral("none"), nullptr, ending);
+        else if (ending.type)
+            writeBarline(xml, "right", QString(), nullptr, ending);
+    }
+
+    void writeDirection(QXmlStreamWriter& xml, const Direction& d)
+    {
+        xml.writeStartElement(QStringLiteral("direction"));
+        xml.writeAttribute(QStringLiteral("placement"),
+            d.kind == Direction::Kind::Tempo ? QStringLiteral("above") : QStringLiteral("below"));
+        xml.writeStartElement(QStringLiteral("direction-type"));
+        switch (d.kind) {
+        case Direction::Kind::Dynamic:
+            xml.writeStartElement(QStringLiteral("dynamics"));
+            xml.writeEmptyElement(d.name);
+            xml.writeEndElement();
+            break;
+        case Direction::Kind::Crescendo:
+        case Direction::Kind::Diminuendo:
+        case Direction::Kind::HairpinEnd:
+            xml.writeEmptyElement(QStringLiteral("wedge"));
+            xml.writeAttribute(QStringLiteral("type"),
+                d.kind == Direction::Kind::Crescendo        ? QStringLiteral("crescendo")
+                    : d.kind == Direction::Kind::Diminuendo ? QStringLiteral("diminuendo")
+                                                            : QStringLiteral("stop"));
+            xml.writeAttribute(QStringLiteral("number"), QStringLiteral("1"));
+            break;
+        case Direction::Kind::Tempo:
+            xml.writeStartElement(QStringLiteral("metronome"));
+            xml.writeTextElement(QStringLiteral("beat-unit"), QStringLiteral("quarter"));
+            xml.writeTextElement(QStringLiteral("per-minute"), QString::number(d.tempo));
+            xml.writeEndElement();
+            break;
+        }
+        xml.writeEndElement();
+        if (d.kind == Direction::Kind::Tempo) {
+            xml.writeEmptyElement(QStringLiteral("sound"));
+            xml.writeAttribute(QStringLiteral("tempo"), QString::number(d.tempo));
+        }
+        xml.writeEndElement();
     }
 
     // One verse's syllable: a trailing "-" says the word goes on in the next syllable.
@@ -585,7 +884,9 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
     MusicXmlResult result;
     const int diao = (header.diao >= 0 && header.diao < 17) ? header.diao : 0;
     const PlayKey key = loadPlayKey(diao, header.tempo, QStringLiteral("j"));
-    ScoreEvents score = readScore(pages, key.keyOffset);
+    ScoreEvents score = readScore(pages, diao, header.settings);
+    std::stable_sort(score.directions.begin(), score.directions.end(),
+        [](const Direction& a, const Direction& b) { return a.at < b.at; });
 
     // Measures follow the first part's bar lines; a score without any is cut by its time signature.
     std::vector<int> bounds { 0 };
@@ -672,6 +973,38 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
     xml.writeEndElement();
 
     const int tonicLetter = kKeys[diao].letter;
+    // What changes in which measure: the measure that holds the slot it stands at.
+    const auto measureOf = [&](int at) {
+        const auto it = std::upper_bound(bounds.begin(), bounds.end(), at);
+        return size_t(std::max<std::ptrdiff_t>(0, (it - bounds.begin()) - 1));
+    };
+    std::map<size_t, int> keyIn;
+    for (const auto& [at, k] : score.keys)
+        keyIn[measureOf(at)] = k;
+    std::map<size_t, std::pair<int, int>> timeIn;
+    for (const auto& [at, t] : score.times) {
+        if (measureOf(at) > 0)
+            timeIn[measureOf(at)] = t;
+    }
+    std::map<size_t, Ending> endingFrom;
+    std::map<size_t, Ending> endingTo;
+    {
+        int count = 0;
+        QString open;
+        for (size_t m = 0; m < measures; ++m) {
+            const auto start = score.endingStarts.lower_bound(bounds[m]);
+            if (start != score.endingStarts.end() && start->first < bounds[m + 1]) {
+                endingFrom[m] = endingOf("start", start->second, ++count);
+                open = endingFrom[m].number;
+            }
+            // A bracket closed at a bar line closes the measure before it.
+            const auto stop = score.endingStops.lower_bound(bounds[m] + 1);
+            if (stop != score.endingStops.end() && *stop <= bounds[m + 1] && !open.isEmpty()) {
+                endingTo[m] = Ending { "stop", open, {} };
+                open.clear();
+            }
+        }
+    }
     for (size_t p = 0; p < score.parts.size(); ++p) {
         const PartTrack& part = score.parts[p];
         // Low voices read better in the bass clef.
@@ -687,6 +1020,17 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
         xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P%1").arg(p + 1));
         size_t next = 0;
         std::vector<bool> inWord;
+        size_t nextDirection = 0;
+        const auto directionsUpTo = [&](int at, bool before) {
+            for (; nextDirection < score.directions.size()
+                 && (before ? score.directions[nextDirection].at < at
+                            : score.directions[nextDirection].at <= at);
+                 ++nextDirection) {
+                const Direction& d = score.directions[nextDirection];
+                if (d.part == int(p) && !d.erased)
+                    writeDirection(xml, d);
+            }
+        };
         for (size_t m = 0; m < measures; ++m) {
             const int from = bounds[m];
             const int to = bounds[m + 1];
@@ -729,9 +1073,27 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
                     xml.writeEndElement();
                 }
             }
+            if (m > 0 && (keyIn.count(m) || timeIn.count(m))) {
+                xml.writeStartElement(QStringLiteral("attributes"));
+                if (keyIn.count(m)) {
+                    xml.writeStartElement(QStringLiteral("key"));
+                    xml.writeTextElement(QStringLiteral("fifths"), QString::number(kKeys[keyIn[m]].fifths));
+                    xml.writeEndElement();
+                }
+                if (timeIn.count(m)) {
+                    xml.writeStartElement(QStringLiteral("time"));
+                    xml.writeTextElement(QStringLiteral("beats"), QString::number(timeIn[m].first));
+                    xml.writeTextElement(QStringLiteral("beat-type"), QString::number(timeIn[m].second));
+                    xml.writeEndElement();
+                }
+                xml.writeEndElement();
+            }
             const auto bar = score.bars.find(from);
+            const Ending opening = endingFrom.count(m) ? endingFrom[m] : Ending {};
             if (bar != score.bars.end() && startsRepeat(bar->second))
-                writeBarline(xml, "left", QStringLiteral("heavy-light"), "forward");
+                writeBarline(xml, "left", QStringLiteral("heavy-light"), "forward", opening);
+            else if (opening.type)
+                writeBarline(xml, "left", QString(), nullptr, opening);
 
             while (next < part.events.size() && part.events[next].end <= from)
                 ++next;
@@ -740,6 +1102,7 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
                 const Event& e = part.events[i];
                 const int start = std::max(e.start, from);
                 const int end = std::min(e.end, to);
+                directionsUpTo(start, false);
                 if (start > at) // a part that starts late
                     for (const Piece& piece : pieces(start - at, 1))
                         writeNote(xml, Event {}, piece, false, false, tonicLetter, result.notes);
@@ -773,9 +1136,10 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
             if (at < to)
                 for (const Piece& piece : pieces(to - at, 1))
                     writeNote(xml, Event {}, piece, false, false, tonicLetter, result.notes);
+            directionsUpTo(to, m + 1 < measures);
             const auto closing = score.bars.find(to);
-            if (closing != score.bars.end())
-                writeRightBarline(xml, closing->second);
+            writeRightBarline(xml, closing != score.bars.end() ? closing->second : QChar(u'/'),
+                endingTo.count(m) ? endingTo[m] : Ending {});
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -804,6 +1168,7 @@ MusicXmlHeader loadMusicXmlHeader(Document& doc)
     header.authors = db.fieldText(QStringLiteral("copyright"));
     header.diao = db.fieldInt(QStringLiteral("diao"));
     header.jiepai = db.fieldInt(QStringLiteral("jiepai"));
+    header.settings = doc.settings();
     return header;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/ScoreToMidi.h"
+#include "store/DocSettings.h"
 
 #include <QIODevice>
 #include <QString>
@@ -19,6 +20,7 @@ struct MusicXmlHeader {
     int diao = 0; // key index into "C;#C;bD;D;#D;bE;E;F;#F;bG;G;#G;bA;A;#A;bB;B;"
     int jiepai = 31; // time signature: (numerator - 1) x 10 + denominator index
     int tempo = 120; // quarter notes per minute
+    DocSettings settings; // how the lines are laid out, to find the notes marks stand by
 };
 
 struct MusicXmlResult {

@@ -1,5 +1,7 @@
 #include "music/ScoreToMidi.h"
 
+#include "render/Marks.h"
+
 #include "render/TimeWalk.h"
 #include "store/Numbers.h"
 
@@ -251,6 +253,13 @@ ConvertResult ScoreToMidi::MIDIPlayOrWrite(
         return {};
     RunGuard guard(isRunning);
     beginRun(tract);
+    // A key-change sign moves the key of the lines below it; the next run starts in the header's key.
+    const PlayKey headerKey = playKey;
+    struct KeyRestore {
+        PlayKey& key;
+        PlayKey saved;
+        ~KeyRestore() { key = saved; }
+    } restore { playKey, headerKey };
     ConvertResult result { true, 0, 0 };
     for (int page = 0; pages.count < 0 || page < pages.count; ++page) {
         const std::vector<Record> records = pages.records ? pages.records(page) : std::vector<Record> {};
@@ -259,6 +268,11 @@ ConvertResult ScoreToMidi::MIDIPlayOrWrite(
             break;
         clearAccidentals();
         for (const Record& r : records) {
+            if (r.t == LayerTitle && !r.note) {
+                if (const std::optional<int> key = keyChangeIndex(r.datap))
+                    playKey.keyOffset = loadPlayKey(*key, playKey.tempo, QStringLiteral("j")).keyOffset;
+                continue;
+            }
             if (r.t != LayerNote || !r.note || r.bak == QLatin1String("BC"))
                 continue;
             ++result.records;

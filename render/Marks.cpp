@@ -341,6 +341,22 @@ QString keySignText(int keyIndex, bool keyChange, KeySignDigit front, KeySignDig
     return u';' + text + QStringLiteral("K?") + digit(front) + QStringLiteral("=@") + digit(back) + u'L';
 }
 
+std::optional<int> keyChangeIndex(const QString& text)
+{
+    if (!text.startsWith(QLatin1String(";1=")))
+        return std::nullopt;
+    const qsizetype end = text.indexOf(QLatin1String("K?"), 3);
+    if (end < 0)
+        return std::nullopt;
+    QString key = text.mid(3, end - 3).trimmed();
+    key.replace(u'-', u'#').replace(u'.', u'b');
+    static const QStringList keys = QStringLiteral("C;#C;bD;D;#D;bE;E;F;#F;bG;G;#G;bA;A;#A;bB;B").split(u';');
+    const qsizetype index = keys.indexOf(key);
+    if (index < 0)
+        return std::nullopt;
+    return int(index);
+}
+
 QString sectionLabelText(const SectionLabel& s)
 {
     const bool coda = s.style == 2;

@@ -81,6 +81,10 @@ struct KeySignDigit {
 // with a key change ";" + that + "K?", the front digit with its marks, "=@", the back digit with its
 // marks and "L". `keyIndex` indexes the 17 key names.
 QString keySignText(int keyIndex, bool keyChange = false, KeySignDigit front = {}, KeySignDigit back = {});
+// The key a key-change sign (the ";1=...K?...L" form of `keySignText`) changes to, as an index of
+// the 17 key names; nullopt for any other text, a plain "1=" sign included: such a sign only names
+// the key the header already gives.
+std::optional<int> keyChangeIndex(const QString& text);
 
 // An ending-bracket parameter text from the fields of its settings window, in field order joined by
 // "<|>": label, italic, style, text offset x/y, bracket offset x/y, font name, font size.

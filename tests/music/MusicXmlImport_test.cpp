@@ -4,11 +4,13 @@
 #include "music/MusicXmlDocument.h"
 #include "music/MusicXmlWriter.h"
 #include "music/ScoreToMidi.h"
+#include "render/NoteSyntax.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -240,6 +242,93 @@ TEST(MusicXmlImport, PartsVoicesLyricsAndTitleBlock)
         EXPECT_LT(t.h, notes[0].y) << t.datap.toStdString();
 }
 
+// Endings over a repeat, dynamics and hairpins, and a change of key, time and tempo in bar 3.
+const QByteArray kChanges = QStringLiteral(R"(<?xml version="1.0"?>
+<score-partwise version="4.0">
+ <part-list><score-part id="P1"><part-name>Voice</part-name></score-part></part-list>
+ <part id="P1">
+  <measure number="1">
+   <attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time></attributes>
+   <direction><direction-type><metronome><beat-unit>quarter</beat-unit><per-minute>80</per-minute></metronome></direction-type><sound tempo="80"/></direction>
+   <direction placement="below"><direction-type><dynamics><p/></dynamics></direction-type></direction>
+   <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+   <direction placement="below"><direction-type><wedge type="crescendo" number="1"/></direction-type></direction>
+   <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+   <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+   <note><pitch><step>F</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+  </measure>
+  <measure number="2">
+   <barline location="left"><ending number="1" type="start"/></barline>
+   <direction><direction-type><wedge type="stop" number="1"/></direction-type></direction>
+   <direction><direction-type><dynamics><f/></dynamics></direction-type></direction>
+   <note><pitch><step>G</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>
+   <barline location="right"><bar-style>light-heavy</bar-style><ending number="1" type="stop"/><repeat direction="backward"/></barline>
+  </measure>
+  <measure number="3">
+   <barline location="left"><ending number="2" type="start">2.</ending></barline>
+   <attributes><key><fifths>1</fifths></key><time><beats>3</beats><beat-type>4</beat-type></time></attributes>
+   <direction><direction-type><metronome><beat-unit>quarter</beat-unit><per-minute>100</per-minute></metronome></direction-type><sound tempo="100"/></direction>
+   <note><pitch><step>G</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+   <note><pitch><step>A</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+   <note><pitch><step>B</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>
+   <barline location="right"><ending number="2" type="discontinue"/></barline>
+  </measure>
+  <measure number="4">
+   <direction><direction-type><wedge type="diminuendo"/></direction-type></direction>
+   <note><pitch><step>D</step><octave>5</octave></pitch><duration>3</duration><type>half</type><dot/></note>
+   <direction><direction-type><wedge type="stop"/></direction-type></direction>
+   <barline location="right"><bar-style>light-heavy</bar-style></barline>
+  </measure>
+ </part>
+</score-partwise>)")
+                                .toUtf8();
+
+using Mark = MusicXmlMark::Kind;
+
+TEST(MusicXmlImport, EndingsDynamicsAndChangesOfKeyTimeAndTempo)
+{
+    QString error;
+    const auto s = readMusicXml(kChanges, error);
+    ASSERT_TRUE(s) << error.toStdString();
+    EXPECT_TRUE(s->dropped.empty()) << s->dropped.front().english.toStdString();
+    EXPECT_EQ(s->diao, 0);
+    EXPECT_EQ(s->tempo, 80);
+    ASSERT_EQ(s->voices.size(), 1u);
+    const auto& bars = s->voices[0].bars;
+    ASSERT_EQ(bars.size(), 4u);
+    // After the change to G major "1" is G; the new time stands before the bar's notes.
+    EXPECT_EQ(bars[2].text, QStringLiteral("ΙΒ1 2 3/"));
+    EXPECT_EQ(bars[3].text, QStringLiteral("5 : :\""));
+    EXPECT_EQ(s->keyChange, std::vector<int>({ -1, -1, 10, -1 }));
+    EXPECT_EQ(s->tempoChange, std::vector<int>({ 0, 0, 100, 0 }));
+    EXPECT_TRUE(bars[1].endingStarts && bars[1].endingStops);
+    EXPECT_EQ(bars[1].endingLabel, QStringLiteral("1."));
+    EXPECT_TRUE(bars[2].endingStarts && bars[2].endingStops);
+    EXPECT_EQ(bars[2].endingLabel, QStringLiteral("2."));
+    const auto marks = [&](int bar) {
+        std::vector<std::tuple<Mark, QChar, int>> out;
+        for (const MusicXmlMark& m : bars[size_t(bar)].marks)
+            out.push_back({ m.kind, m.letter, m.position });
+        return out;
+    };
+    using T = std::tuple<Mark, QChar, int>;
+    EXPECT_EQ(marks(0), std::vector<T>({ { Mark::Dynamic, u'c', 0 }, { Mark::Crescendo, QChar(), 1 } }));
+    EXPECT_EQ(marks(1), std::vector<T>({ { Mark::HairpinEnd, QChar(), 0 }, { Mark::Dynamic, u'f', 0 } }));
+    // The end written after the last note belongs to it.
+    EXPECT_EQ(
+        marks(3), std::vector<T>({ { Mark::Diminuendo, QChar(), 0 }, { Mark::HairpinEnd, QChar(), 2 } }));
+
+    // Other dynamics are named in the summary.
+    const auto other
+        = readMusicXml(score(QStringLiteral("<measure><direction><direction-type><dynamics><sfz/>"
+                                            "</dynamics></direction-type></direction>")
+                           + n("C4", 8, "whole") + QStringLiteral("</measure>")),
+            error);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->dropped.size(), 1u);
+    EXPECT_EQ(other->dropped[0].key, QStringLiteral("Msg_MxlDynamics"));
+}
+
 TEST(MusicXmlImport, DamagedOrHostileFilesAreRefusedWithAReason)
 {
     const QString ok = measure(n("C4", 2, "quarter"));
@@ -394,6 +483,11 @@ class RoundTrip : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Marks are placed by the notes' layout, and text measuring needs the GUI side of Qt.
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = { name, nullptr };
+        static QGuiApplication app(argc, argv);
         ASSERT_TRUE(dir.isValid());
         empty = dir.filePath(QStringLiteral("data.dat"));
         ASSERT_TRUE(writeEmptyDocument(empty).ok);
@@ -522,6 +616,138 @@ TEST_F(RoundTrip, ExportThenImportKeepsPitchesLengthsAndTitle)
         texts += r.t == LayerNote ? r.datap : QString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Z3 : *7/1 *7 V*6/"))) << texts.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("z5z6 !z3@81 z7z6/"))) << texts.toStdString();
+}
+
+TEST_F(RoundTrip, EndingsDynamicsAndAKeyChangeGoIntoTheDocumentAndBackOut)
+{
+    QString error;
+    const auto read = readMusicXml(kChanges, error);
+    ASSERT_TRUE(read) << error.toStdString();
+    auto doc = newDocument(1);
+    // The key change starts a line of its own.
+    EXPECT_EQ(LoadMusicXml(*doc, *read, MusicXmlLayout {}), 2);
+    std::vector<Record> notes, marks;
+    Record keySign, tempo;
+    for (const Record& r : documentPages(*doc).records(0)) {
+        if (r.t == LayerNote && r.note)
+            notes.push_back(r);
+        else if (r.t == LayerMore)
+            marks.push_back(r);
+        else if (r.datap.startsWith(QLatin1String(";1=")))
+            keySign = r;
+        else if (r.datap.startsWith(QChar(0x2669)))
+            tempo = r;
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    // Brackets over the voice, their labels in the record's settings.
+    EXPECT_EQ(notes[0].datap, QStringLiteral("1 2 3 4/r5 : : :y]"));
+    EXPECT_EQ(notes[1].datap, QStringLiteral("ΙΒr1 2 3y/5 : :\""));
+    EXPECT_EQ(syntax::parseNoteExp(notes[0].exp).sectionLabels, QStringList({ "1." }));
+    EXPECT_EQ(syntax::parseNoteExp(notes[1].exp).sectionLabels, QStringList({ "2." }));
+    // "1=G, the old 5 is the new 1" over the second line, the new tempo beside it.
+    EXPECT_EQ(keySign.datap, QStringLiteral(";1=GK?5=@1L"));
+    EXPECT_LT(keySign.h, notes[1].y);
+    EXPECT_GT(keySign.y, notes[0].h);
+    EXPECT_EQ(tempo.datap, QString(QChar(0x2669)) + QStringLiteral("=100"));
+    EXPECT_LT(tempo.h, notes[1].y);
+    // p and f under their notes, a crescendo between them, a diminuendo in the second line.
+    std::vector<QString> texts;
+    for (const Record& m : marks)
+        texts.push_back(m.datap);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, std::vector<QString>({ ">jianqiang", ">jianruo", "c", "f" }));
+    for (const Record& m : marks) {
+        const Record& line = m.y < notes[1].y ? notes[0] : notes[1];
+        EXPECT_GT(m.y, line.y) << m.datap.toStdString();
+        EXPECT_LT(m.h, line.h) << m.datap.toStdString();
+        EXPECT_LT(m.x, m.w);
+    }
+    const auto find = [&](const QString& text) {
+        return *std::find_if(marks.begin(), marks.end(), [&](const Record& r) { return r.datap == text; });
+    };
+    EXPECT_LT(find(QStringLiteral("c")).w, find(QStringLiteral(">jianqiang")).x);
+    EXPECT_LT(find(QStringLiteral(">jianqiang")).w, find(QStringLiteral("f")).x);
+
+    // Played, the notes after the key change sound as written: G, A, B, D.
+    const auto played = sounds(*doc);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0],
+        (std::vector<std::pair<int, int>>({ { 60, 80 }, { 62, 80 }, { 64, 80 }, { 65, 80 }, { 67, 320 },
+            { 67, 80 }, { 69, 80 }, { 71, 80 }, { 74, 240 } })));
+
+    // Exported: the same endings, dynamics, hairpins and changes, in the same bars.
+    QBuffer exported;
+    exported.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeMusicXml(exported, documentPages(*doc), loadMusicXmlHeader(*doc)).ok);
+    const QByteArray xml = exported.data();
+    EXPECT_TRUE(xml.contains("<ending number=\"1\" type=\"start\">1.</ending>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<ending number=\"2\" type=\"stop\"")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<fifths>1</fifths>"));
+    EXPECT_TRUE(xml.contains("<beats>3</beats>"));
+    EXPECT_TRUE(xml.contains("<per-minute>100</per-minute>"));
+    EXPECT_EQ(xml.count("<wedge type=\"stop\""), 2);
+    const auto again = readMusicXml(xml, error);
+    ASSERT_TRUE(again) << error.toStdString();
+    ASSERT_EQ(again->voices.size(), 1u);
+    ASSERT_EQ(again->voices[0].bars.size(), read->voices[0].bars.size());
+    for (size_t b = 0; b < read->voices[0].bars.size(); ++b) {
+        const MusicXmlBar& x = read->voices[0].bars[b];
+        const MusicXmlBar& y = again->voices[0].bars[b];
+        EXPECT_EQ(y.text, x.text) << b;
+        EXPECT_EQ(y.endingStarts, x.endingStarts) << b;
+        EXPECT_EQ(y.endingLabel, x.endingLabel) << b;
+        EXPECT_EQ(y.endingStops, x.endingStops) << b;
+        // Marks at one note may come in either order.
+        const auto sorted = [](const MusicXmlBar& bar) {
+            std::vector<std::tuple<int, Mark, QChar>> out;
+            for (const MusicXmlMark& m : bar.marks)
+                out.push_back({ m.position, m.kind, m.letter });
+            std::sort(out.begin(), out.end(), [](const auto& p, const auto& q) {
+                return std::make_tuple(std::get<0>(p), int(std::get<1>(p)), std::get<2>(p).unicode())
+                    < std::make_tuple(std::get<0>(q), int(std::get<1>(q)), std::get<2>(q).unicode());
+            });
+            return out;
+        };
+        EXPECT_EQ(sorted(y), sorted(x)) << b;
+    }
+    EXPECT_EQ(again->keyChange, read->keyChange);
+    EXPECT_EQ(again->tempoChange, read->tempoChange);
+}
+
+TEST_F(RoundTrip, SourceSystemsAreKeptOnlyWhenEveryOneFits)
+{
+    // The source puts seven bars in its second system, far more than a line
+    // of jianpu holds.
+    const QString bar
+        = QStringLiteral("<measure>") + n("C4", 2, "quarter").repeated(4) + QStringLiteral("</measure>");
+    const QString wide = bar + bar + QStringLiteral("<measure><print new-system=\"yes\"/>")
+        + n("C4", 2, "quarter").repeated(4) + QStringLiteral("</measure>") + bar.repeated(6)
+        + QStringLiteral("<measure><print new-system=\"yes\"/>") + n("C4", 2, "quarter").repeated(4)
+        + QStringLiteral("</measure>") + bar;
+    const auto lineBars = [&](const QByteArray& xml) {
+        QString error;
+        const auto read = readMusicXml(xml, error);
+        EXPECT_TRUE(read) << error.toStdString();
+        auto doc = newDocument(int(xml.size() % 1000) + 3);
+        LoadMusicXml(*doc, *read, MusicXmlLayout {});
+        std::vector<int> out;
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            for (const Record& r : documentPages(*doc).records(p)) {
+                if (r.t == LayerNote && r.note)
+                    out.push_back(int(r.datap.count(u'/') + r.datap.count(u'"')));
+            }
+        }
+        return out;
+    };
+    const std::vector<int> byWidth = lineBars(score(wide));
+    ASSERT_GE(byWidth.size(), 3u);
+    for (size_t i = 0; i + 1 < byWidth.size(); ++i)
+        EXPECT_GE(byWidth[i], 2) << "line " << i << " holds a single bar";
+    // Systems that fit are kept as the source has them.
+    const QString narrow = measure(n("C4", 8, "whole")).repeated(2)
+        + QStringLiteral("<measure><print new-system=\"yes\"/>") + n("D4", 8, "whole")
+        + QStringLiteral("</measure>") + measure(n("E4", 8, "whole")).repeated(3);
+    EXPECT_EQ(lineBars(score(narrow)), std::vector<int>({ 2, 4 }));
 }
 
 } // namespace

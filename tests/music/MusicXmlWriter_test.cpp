@@ -1,8 +1,11 @@
 #include "music/MusicXmlWriter.h"
 
 #include "music/ScoreToMidi.h"
+#include "render/DrawContext.h"
+#include "render/JianPuLine.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -322,4 +325,65 @@ TEST(MusicXmlWriter, NotesMatchTheMidiExportVoiceByVoice)
         EXPECT_EQ(xmlNotes, midiNotes) << "voice " << p;
         EXPECT_GE(xmlNotes.size(), 8u);
     }
+}
+
+TEST(MusicXmlWriter, DynamicsAndHairpinsGoToTheNotesTheyStandBy)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = { name, nullptr };
+    QGuiApplication app(argc, argv); // the marks are matched to the notes as the line lays them out
+
+    std::vector<Record> records = { noteRecord(QStringLiteral("1 2 3 4/5 6 7 1/")),
+        noteRecord(QStringLiteral("2 3 4 5/6 7 1 2/"), 3000) };
+    for (Record& r : records) {
+        r.fn = QStringLiteral("LFMFont");
+        r.fs = 16;
+    }
+    DrawContext dc;
+    const std::vector<NotePosition> first = txttopic(dc, records[0]).voices.at(0).notes;
+    const std::vector<NotePosition> second = txttopic(dc, records[1]).voices.at(0).notes;
+    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(second.size(), 8u);
+    // Placed by hand under the first line, as the Insert menu leaves them: "mf" under its third
+    // note, a diminuendo over the fifth and sixth, a crescendo from the seventh that goes on into
+    // the next line and ends there under the second note.
+    const auto mark = [](const QString& text, double x, double w, double y) {
+        Record m;
+        m.t = LayerMore;
+        m.x = float(x);
+        m.w = float(w);
+        m.y = float(y);
+        m.h = float(y + 200);
+        m.datap = text;
+        m.fn = QStringLiteral("DejaVu Sans");
+        return m;
+    };
+    Record mf = mark(QStringLiteral("e"), first[2].x - 40, first[2].x + first[2].width + 40, 1400);
+    mf.fn = QStringLiteral("LFSS2");
+    records.push_back(mf);
+    records.push_back(mark(QStringLiteral(">jianruo"), first[4].x, first[5].x + first[5].width, 1450));
+    records.push_back(mark(QStringLiteral(">jianqiang"), first[6].x, records[0].w, 1450));
+    records.push_back(mark(QStringLiteral(">jianqiang2"), records[1].x, second[1].x + second[1].width, 3450));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeMusicXml(out, onePage(records), MusicXmlHeader {}).ok);
+    // The part as a sequence of note steps and marks.
+    QStringList seen;
+    QXmlStreamReader xml(out.data());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QStringView n = xml.name();
+        if (n == QLatin1String("step"))
+            seen << xml.readElementText();
+        else if (n == QLatin1String("wedge"))
+            seen << xml.attributes().value(QLatin1String("type")).toString();
+        else if (n == QLatin1String("mf"))
+            seen << QStringLiteral("mf");
+    }
+    EXPECT_EQ(
+        seen.join(u' '), QStringLiteral("C D mf E F diminuendo G A stop crescendo B C D E stop F G A B C D"));
 }
