@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace tunola {
 
@@ -1087,6 +1088,8 @@ namespace {
         }
 
         int notes = 0;
+        // Slurs (their first note and number) that are not written.
+        std::set<std::pair<const XNote*, int>> skippedSlurs;
 
     private:
         enum class Open { None, Tie, Slur, Tuplet };
@@ -1264,6 +1267,8 @@ namespace {
             }
             for (int number : n.slurStarts) {
                 if (std::find(n.slurStops.begin(), n.slurStops.end(), number) != n.slurStops.end())
+                    continue;
+                if (skippedSlurs.count({ &n, number }))
                     continue;
                 const int s = freeSlot();
                 if (s < 0) {
@@ -1550,6 +1555,67 @@ namespace {
         return u'/';
     }
 
+    // Jianpu reads a slur over two struck notes of one pitch as a tie (a chord carries on the
+    // pitches it shares with the one before): such slurs of a voice are left out, and named, so
+    // that the repeated notes are still struck.
+    std::set<std::pair<const XNote*, int>> slursOverRepeats(const XPart& p, const QString& voice, Reader& r)
+    {
+        struct OpenSlur {
+            const XNote* first = nullptr;
+            bool repeats = false;
+        };
+        std::map<int, OpenSlur> open;
+        std::set<std::pair<const XNote*, int>> out;
+        std::vector<int> previous; // pitches of the event before
+        std::vector<int> current;
+        const XNote* main = nullptr;
+        int bar = 0;
+        // The slurs of an event are read from its first note, as they are written.
+        const auto finish = [&]() {
+            if (!main)
+                return;
+            for (int number : main->slurStops) {
+                const auto it = open.find(number);
+                if (it == open.end())
+                    continue;
+                if (it->second.repeats) {
+                    out.insert({ it->second.first, number });
+                    r.drop("Msg_MxlSlurRepeats",
+                        "slurs over repeated notes (left out: jianpu would read them as ties)", bar);
+                }
+                open.erase(it);
+            }
+            for (int number : main->slurStarts) {
+                if (std::find(main->slurStops.begin(), main->slurStops.end(), number)
+                    == main->slurStops.end())
+                    open[number] = { main, false };
+            }
+            previous = current;
+            current.clear();
+            main = nullptr;
+        };
+        for (size_t m = 0; m < p.measures.size(); ++m) {
+            for (const XNote& n : p.measures[m].notes) {
+                if (n.voice != voice || n.grace)
+                    continue;
+                if (!n.chord) {
+                    finish();
+                    main = &n;
+                    bar = int(m) + 1;
+                }
+                if (n.rest)
+                    continue;
+                current.push_back(n.midi);
+                if (!n.tieStop && std::find(previous.begin(), previous.end(), n.midi) != previous.end()) {
+                    for (auto& [number, slur] : open)
+                        slur.repeats = true;
+                }
+            }
+        }
+        finish();
+        return out;
+    }
+
     void build(Reader& r)
     {
         MusicXmlScore& s = r.score;
@@ -1678,6 +1744,7 @@ namespace {
                 voice.part = int(pi);
                 voice.name = keys.size() > 1 ? partName + u' ' + QString::number(vi + 1) : partName;
                 VoiceWriter w(r);
+                w.skippedSlurs = slursOverRepeats(p, keys[vi].second, r);
                 std::vector<QString> verseKeys;
                 for (size_t m = 0; m < measures; ++m) {
                     std::vector<const XNote*> notes;

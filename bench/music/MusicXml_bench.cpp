@@ -10,6 +10,9 @@
 #include "store/ScoreText.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -20,7 +23,7 @@ namespace {
 // 480 bars of 4/4 in four voices, the first with a syllable under every note, made by our export.
 QByteArray fourParts()
 {
-    const QString bar[4] = { QStringLiteral("z1z2 z3z4 5 Tz5z4Vz3/"), QStringLiteral("*1 *5 3;z4 2/"),
+    const QString bar[4] = { QStringLiteral("z1z2 z3z4 5 Tz5z4Vz3/"), QStringLiteral("*1 *5 3;z4/"),
         QStringLiteral("q135w <4 4 3/"), QStringLiteral("z2z1 *7 1 0/") };
     std::vector<Record> records;
     for (int line = 0; line < 120; ++line) {
@@ -122,3 +125,16 @@ void BM_Export800Bars(benchmark::State& state)
 BENCHMARK(BM_Export800Bars)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Lines are judged by the widths of the notation fonts, as in the program.
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+    for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(f));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,11 @@
+#include "music/MusicXmlContainer.h"
 #include "music/MusicXmlImport.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -28,7 +30,7 @@ Outcome runTunola(const QStringList& args)
 const QByteArray kSong = R"(<?xml version="1.0" encoding="UTF-8"?>
 <score-partwise version="4.0"><part-list><score-part id="P1"><part-name>Voice</part-name></score-part></part-list>
  <part id="P1"><measure number="1"><attributes><divisions>1</divisions></attributes>
-  <direction><direction-type><dynamics><p/></dynamics></direction-type></direction>
+  <direction><direction-type><words>dolce</words></direction-type></direction>
   <note><pitch><step>C</step><octave>4</octave></pitch><duration>2</duration><type>half</type></note>
   <note><pitch><step>G</step><octave>4</octave></pitch><duration>2</duration><type>half</type></note>
  </measure></part></score-partwise>)";
@@ -67,7 +69,8 @@ TEST(CliMusicXml, ReadsPlainAndCompressedScoresAndSaysWhatItLeftOut)
         const QString out = dir.filePath(QStringLiteral("song.txt"));
         const Outcome o = runTunola({ QStringLiteral("-o"), out, in });
         EXPECT_EQ(o.code, 0) << o.err.toStdString();
-        EXPECT_TRUE(o.err.contains(QStringLiteral("not shown in jianpu: dynamics and hairpins (from bar 1)")))
+        EXPECT_TRUE(o.err.contains(
+            QStringLiteral("not shown in jianpu: words and rehearsal marks above the staff (from bar 1)")))
             << o.err.toStdString();
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -178,6 +181,29 @@ std::vector<std::pair<long long, int>> noteOns(const QByteArray& file)
     return out;
 }
 
+// The same keys struck in the same order and rhythm. Our own playing leaves a gap of two slots
+// (a 40th of a quarter) where one note line ends and the next begins, so times are compared from
+// note to note, within a 48th of a quarter each.
+// `octaveMoves` notes may sound whole octaves away: those beyond the two octave dots of jianpu.
+void expectSameNotes(const std::vector<std::pair<long long, int>>& got,
+    const std::vector<std::pair<long long, int>>& expected, int octaveMoves = 0)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const int apart = got[i].second - expected[i].second;
+        if (apart != 0 && apart % 12 == 0 && octaveMoves > 0) {
+            --octaveMoves;
+            continue;
+        }
+        ASSERT_EQ(got[i].second, expected[i].second) << "note " << i << " at " << expected[i].first;
+        if (i > 0) {
+            const long long step = got[i].first - got[i - 1].first;
+            const long long written = expected[i].first - expected[i - 1].first;
+            ASSERT_LE(std::abs(step - written), 2) << "note " << i << " at " << expected[i].first;
+        }
+    }
+}
+
 } // namespace
 
 TEST(CliMusicXml, AStaffProgramPlaysOurExportAsWeDo)
@@ -209,5 +235,109 @@ TEST(CliMusicXml, AStaffProgramPlaysOurExportAsWeDo)
     ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << "the staff program wrote no MIDI file";
     const auto expected = noteOns(a.readAll());
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(noteOns(b.readAll()), expected);
+    expectSameNotes(noteOns(b.readAll()), expected);
+}
+
+namespace {
+
+// The notes a MusicXML file strikes, as (position in 48ths of a quarter, key), in time order: grace
+// notes and the second note of a tie strike nothing.
+std::vector<std::pair<long long, int>> writtenNotes(
+    const QByteArray& xml, std::vector<std::pair<long long, int>>* tiedOn = nullptr)
+{
+    std::vector<std::pair<long long, int>> out;
+    QXmlStreamReader r(xml);
+    double divisions = 1, cursor = 0, measureStart = 0, lastOnset = 0, furthest = 0;
+    QString step;
+    int alter = 0, octave = 4;
+    long long duration = 0;
+    bool chord = false, grace = false, rest = false, tieStop = false, pitched = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        const QStringView n = r.name();
+        if (r.isStartElement()) {
+            if (n == QLatin1String("part"))
+                cursor = measureStart = furthest = 0;
+            else if (n == QLatin1String("measure"))
+                measureStart = cursor = std::max(furthest, cursor);
+            else if (n == QLatin1String("divisions"))
+                divisions = r.readElementText().toDouble();
+            else if (n == QLatin1String("note"))
+                chord = grace = rest = tieStop = pitched = false, alter = 0, duration = 0;
+            else if (n == QLatin1String("chord"))
+                chord = true;
+            else if (n == QLatin1String("grace"))
+                grace = true;
+            else if (n == QLatin1String("rest"))
+                rest = true;
+            else if (n == QLatin1String("tie")
+                && r.attributes().value(QLatin1String("type")) == QLatin1String("stop"))
+                tieStop = true;
+            else if (n == QLatin1String("step"))
+                step = r.readElementText(), pitched = true;
+            else if (n == QLatin1String("alter"))
+                alter = r.readElementText().toInt();
+            else if (n == QLatin1String("octave"))
+                octave = r.readElementText().toInt();
+            else if (n == QLatin1String("duration"))
+                duration = r.readElementText().toLongLong();
+        } else if (r.isEndElement()) {
+            if (n == QLatin1String("note")) {
+                const double onset = chord ? lastOnset : cursor;
+                if (!chord) {
+                    lastOnset = cursor;
+                    if (!grace)
+                        cursor += duration / divisions;
+                }
+                const std::pair<long long, int> struck { std::llround(onset * 48),
+                    12 * (octave + 1) + QStringLiteral("C D EF G A B").indexOf(step) + alter };
+                if (pitched && !rest && !grace && !tieStop)
+                    out.push_back(struck);
+                else if (pitched && !rest && !grace && tiedOn)
+                    tiedOn->push_back(struck);
+            } else if (n == QLatin1String("backup")) {
+                cursor -= duration / divisions;
+            } else if (n == QLatin1String("forward")) {
+                cursor += duration / divisions;
+            }
+            furthest = std::max(furthest, cursor);
+        }
+        if (r.isStartElement() && (n == QLatin1String("backup") || n == QLatin1String("forward")))
+            duration = 0;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(CliMusicXml, AFileOfAnotherNotationProgramPlaysThePitchesItWrites)
+{
+    // A lead sheet as a staff program writes it: chords, triplets, a key change, changes of time,
+    // dynamics and hairpins (see tests/music/data/README.md).
+    const QString in = QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl");
+    QString error;
+    const std::optional<QByteArray> xml = readMusicXmlBytes(in, error);
+    ASSERT_TRUE(xml) << error.toStdString();
+    std::vector<std::pair<long long, int>> tiedOn;
+    const auto expected = writtenNotes(*xml, &tiedOn);
+    ASSERT_GT(expected.size(), 200u);
+    QTemporaryDir dir;
+    const QString mid = dir.filePath(QStringLiteral("reunion.mid"));
+    const Outcome o = runTunola({ QStringLiteral("-o"), mid, in });
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    QFile f(mid);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // Four notes of the last bars lie above the two dots of the key's top octave: they are moved
+    // down, and the import says so.
+    EXPECT_TRUE(o.err.contains(QLatin1String("notes beyond two octave dots"))) << o.err.toStdString();
+    // Our playing strikes a tied note again where a note line ends inside the tie (its sound does
+    // not carry from one line into the next): such a strike at a written continuation is not a
+    // note of its own.
+    auto played = noteOns(f.readAll());
+    std::erase_if(played, [&](const std::pair<long long, int>& n) {
+        return std::any_of(tiedOn.begin(), tiedOn.end(),
+            [&](const auto& t) { return t.second == n.second && std::abs(t.first - n.first) <= 24; });
+    });
+    expectSameNotes(played, expected, 4);
 }

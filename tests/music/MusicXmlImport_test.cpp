@@ -132,6 +132,11 @@ TEST(MusicXmlImport, NotesRestsAndValuesBecomeJianpu)
                 + n("C4", 2, q, "<notations><slur type=\"start\" number=\"1\"/></notations>") + n("D4", 2, q)
                 + n("E4", 4, "half", "<notations><slur type=\"stop\" number=\"1\"/></notations>")),
             "Z!z5@1 2 V3 :/" },
+        { "a slur over repeated notes would read as a tie: left out",
+            measure(n("C4", 2, q, "<notations><slur type=\"start\" number=\"1\"/></notations>")
+                + n("C4", 2, q)
+                + n("D4", 4, "half", "<notations><slur type=\"stop\" number=\"1\"/></notations>")),
+            "1 1 2 :/" },
         { "pickup bar keeps its length", measure(n("G4", 2, q)) + measure(n("C5", 8, "whole")),
             "5/81 : : :/" },
         { "repeats and a final bar",
@@ -674,6 +679,8 @@ TEST_F(RoundTrip, EndingsDynamicsAndAKeyChangeGoIntoTheDocumentAndBackOut)
     EXPECT_EQ(played[0],
         (std::vector<std::pair<int, int>>({ { 60, 80 }, { 62, 80 }, { 64, 80 }, { 65, 80 }, { 67, 320 },
             { 67, 80 }, { 69, 80 }, { 71, 80 }, { 74, 240 } })));
+    // The next run starts in the header's key again.
+    EXPECT_EQ(sounds(*doc), played);
 
     // Exported: the same endings, dynamics, hairpins and changes, in the same bars.
     QBuffer exported;
