@@ -20,13 +20,14 @@ using namespace tunola;
 
 namespace {
 
-// 480 bars of 4/4 in four voices, the first with a syllable under every note, made by our export.
+// 180 bars of 4/4 in four voices, the first with a syllable under every note, made by our export:
+// about twenty pages once imported (three lines of three bars a page).
 QByteArray fourParts()
 {
     const QString bar[4] = { QStringLiteral("z1z2 z3z4 5 Tz5z4Vz3/"), QStringLiteral("*1 *5 3;z4/"),
         QStringLiteral("q135w <4 4 3/"), QStringLiteral("z2z1 *7 1 0/") };
     std::vector<Record> records;
-    for (int line = 0; line < 120; ++line) {
+    for (int line = 0; line < 45; ++line) {
         Record r;
         r.t = LayerNote;
         r.note = true;
