@@ -1046,7 +1046,9 @@ MusicXmlResult writeMusicXml(QIODevice& out, const ScorePages& pages, const Musi
                 xml.writeStartElement(QStringLiteral("attributes"));
                 xml.writeTextElement(QStringLiteral("divisions"), QString::number(kSlotsPerQuarter));
                 xml.writeStartElement(QStringLiteral("key"));
-                xml.writeTextElement(QStringLiteral("fifths"), QString::number(kKeys[diao].fifths));
+                // A key-change sign over the first line gives the key the notes are spelled in.
+                xml.writeTextElement(QStringLiteral("fifths"),
+                    QString::number(kKeys[keyIn.count(0) ? keyIn[0] : diao].fifths));
                 xml.writeEndElement();
                 xml.writeStartElement(QStringLiteral("time"));
                 xml.writeTextElement(QStringLiteral("beats"), QString::number(beats));
