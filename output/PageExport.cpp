@@ -1,6 +1,7 @@
 #include "output/PageExport.h"
 
 #include "output/EnhMeta.h"
+#include "output/PictureModule.h"
 #include "render/DrawContext.h"
 #include "render/PainterCanvas.h"
 #include "store/Numbers.h"
@@ -9,12 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <cmath>
-
-#include <fcntl.h>
-#include <gif_lib.h>
-#include <unistd.h>
 
 namespace tunola {
 
@@ -110,49 +106,13 @@ QImage renderPageImage(DrawContext& dc, PageSize page, const PageDrawer& drawPag
     return image;
 }
 
-bool writeGif(const QImage& picture, const QString& fileName)
-{
-    if (picture.isNull())
-        return false;
-    const QImage indexed = picture.convertToFormat(QImage::Format_RGB32)
-                               .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    QList<QRgb> table = indexed.colorTable();
-    if (table.isEmpty() || table.size() > 256)
-        return false;
-    // The file is opened here, not by giflib, so it gets the usual permissions (umask applies).
-    const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    int error = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &error);
-    if (!gif) {
-        ::close(fd);
-        return false;
-    }
-    GifColorType colours[256] = {};
-    for (int i = 0; i < table.size(); ++i)
-        colours[i]
-            = { GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])), GifByteType(qBlue(table[i])) };
-    ColorMapObject* map = GifMakeMapObject(256, colours);
-    bool ok = map && EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK
-        && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < indexed.height(); ++y)
-        ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.constScanLine(y)), indexed.width()) == GIF_OK;
-    if (EGifCloseFile(gif, &error) != GIF_OK) // closes fd as well
-        ok = false;
-    GifFreeMapObject(map);
-    if (!ok)
-        QFile::remove(fileName);
-    return ok;
-}
-
-bool SaveImageFile(const QImage& picture, const QString& fileName, const QString& extension, int quality)
+bool SaveImageFile(const QImage& picture, const QString& fileName, const QString& extension,
+    PictureModule& pictures, int quality)
 {
     if (picture.isNull())
         return false;
     if (extension == QLatin1String(".gif"))
-        return writeGif(picture, fileName);
+        return pictures.writeGif(picture, fileName);
     QByteArray format;
     if (extension == QLatin1String(".bmp"))
         format = "bmp";
@@ -176,16 +136,19 @@ bool SaveImageFile(const QImage& picture, const QString& fileName, const QString
     return writer.write(out);
 }
 
-bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const PageDrawer& drawPage)
+bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const PageDrawer& drawPage,
+    PictureModule& pictures)
 {
     const QSize px = pagePixels(dc, page, dc.zoomX);
-    QSvgGenerator svg;
-    svg.setFileName(fileName);
-    svg.setSize(px);
-    svg.setViewBox(QRect(QPoint(0, 0), px));
-    svg.setResolution(96);
+    SvgSettings settings;
+    settings.fileName = fileName;
+    settings.size = px;
+    settings.viewBox = QRect(QPoint(0, 0), px);
+    const std::unique_ptr<QPaintDevice> svg = pictures.newSvgDevice(settings);
+    if (!svg)
+        return false;
     QPainter painter;
-    if (!painter.begin(&svg))
+    if (!painter.begin(svg.get()))
         return false;
     {
         PainterCanvas canvas(painter);

@@ -9,6 +9,7 @@ namespace tunola {
 
 class DrawContext;
 class EnhMeta;
+class PictureModule;
 
 // Draws one whole page (every record of a shown layer, replayed or laid out) through the primitives
 // onto the context's current target. The page renderer provides it; exports never know how a page
@@ -46,16 +47,17 @@ QImage renderPageImage(
     DrawContext& dc, PageSize page, const PageDrawer& drawPage, QColor background = Qt::white);
 
 // Writes a picture file; `extension` (".bmp", ".jpg", ".png", ".gif", lower case) chooses the
-// encoder, `quality` applies to JPEG. Any other extension writes nothing. False when nothing was
-// written.
-bool SaveImageFile(
-    const QImage& picture, const QString& fileName, const QString& extension, int quality = 80);
+// encoder, `quality` applies to JPEG. GIF is encoded by the picture module, which is loaded then.
+// Any other extension writes nothing. False when nothing was written (`pictures.error()` says why
+// when its module was missing).
+bool SaveImageFile(const QImage& picture, const QString& fileName, const QString& extension,
+    PictureModule& pictures, int quality = 80);
 
-// GIF through giflib: the picture reduced to 256 colours.
-bool writeGif(const QImage& picture, const QString& fileName);
-
-// The page as SVG: shapes and text outlines as paths, so the file needs no fonts.
-bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const PageDrawer& drawPage);
+// The page as SVG: shapes and text outlines as paths, so the file needs no fonts. The SVG paint
+// device comes from the picture module; without it nothing is written and `pictures.error()` says
+// why.
+bool savePageSvg(const QString& fileName, DrawContext& dc, PageSize page, const PageDrawer& drawPage,
+    PictureModule& pictures);
 
 // Every page as a PDF, one PDF page per score page, at 100 %. `drawPage(dc, index)` draws page
 // `index` (0-based). `title` goes into the file's metadata, where readers show it.

@@ -2,6 +2,7 @@
 
 #include "output/EnhMeta.h"
 #include "output/PageExport.h"
+#include "output/PictureModule.h"
 #include "output/PlainPage.h"
 #include "render/DrawContext.h"
 #include "shell/core/FontFile.h"
@@ -50,6 +51,15 @@ namespace {
         return o;
     }
 
+    // A file that could not be written, and why when the picture module was what was missing.
+    StoreResult cannotWrite(const QString& path, const PictureModule& pictures)
+    {
+        QString message = QStringLiteral("cannot write ") + path;
+        if (!pictures.error().isEmpty())
+            message += QStringLiteral(": ") + pictures.error();
+        return StoreResult::failure(message);
+    }
+
     PageDrawer pageDrawer(Document& doc, int page)
     {
         return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page, plainPage()); };
@@ -66,8 +76,9 @@ ExportFunction pagePictureExporter(const QString& extension)
         DrawContext dc;
         dc.zoomX = dc.zoomY = options.zoom;
         const QImage image = renderPageImage(dc, pageSize(doc), pageDrawer(doc, options.page));
-        if (!SaveImageFile(image, path, extension, 80))
-            return StoreResult::failure(QStringLiteral("cannot write ") + path);
+        PictureModule pictures(QCoreApplication::applicationDirPath());
+        if (!SaveImageFile(image, path, extension, pictures, 80))
+            return cannotWrite(path, pictures);
         return StoreResult::success();
     };
 }
@@ -79,8 +90,9 @@ StoreResult exportPageSvg(Document& doc, const ExportOptions& options, const QSt
     loadProgramFonts();
     DrawContext dc;
     dc.zoomX = dc.zoomY = options.zoom;
-    if (!savePageSvg(path, dc, pageSize(doc), pageDrawer(doc, options.page)))
-        return StoreResult::failure(QStringLiteral("cannot write ") + path);
+    PictureModule pictures(QCoreApplication::applicationDirPath());
+    if (!savePageSvg(path, dc, pageSize(doc), pageDrawer(doc, options.page), pictures))
+        return cannotWrite(path, pictures);
     return StoreResult::success();
 }
 

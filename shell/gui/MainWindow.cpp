@@ -12,6 +12,7 @@
 #include "music/SoundModule.h"
 #include "output/EnhMeta.h"
 #include "output/PageExport.h"
+#include "output/PictureModule.h"
 #include "output/PlainPage.h"
 #include "render/BarNumbers.h"
 #include "shell/core/FontFile.h"
@@ -1286,19 +1287,22 @@ bool MainWindow::exportPage(Document& doc, const QString& type, const QString& p
         PlainPageOptions options;
         options.programFolder = m_paths.programFolder;
         const PageSize size { doc.picw(), doc.pich() };
+        PictureModule pictures(m_paths.programFolder);
         const bool ok = type == QStringLiteral("PDF")
             ? savePdf(
                 path, dc, size, doc.pageCount(),
                 [&doc, &options](DrawContext& c, int page) { drawPagePlain(c, doc, page, options); },
                 doc.title())
-            : savePageSvg(path, dc, size,
-                [&doc, &options](DrawContext& c) { drawPagePlain(c, doc, doc.CurPage, options); });
+            : savePageSvg(
+                path, dc, size,
+                [&doc, &options](DrawContext& c) { drawPagePlain(c, doc, doc.CurPage, options); }, pictures);
         QApplication::restoreOverrideCursor();
         return ok;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QImage picture = m_view->exportPicture(doc, doc.CurPage);
-    const bool ok = SaveImageFile(picture, path, u'.' + type.toLower(), 80);
+    PictureModule pictures(m_paths.programFolder);
+    const bool ok = SaveImageFile(picture, path, u'.' + type.toLower(), pictures, 80);
     QApplication::restoreOverrideCursor();
     return ok;
 }

@@ -1,4 +1,5 @@
 #include "output/PageExport.h"
+#include "output/PictureModule.h"
 #include "render/Primitives.h"
 #include "tests/render/DrawTestSupport.h"
 #include "tests/render/SamplePage.h"
@@ -28,6 +29,7 @@ PageDrawer sampleDrawer()
 TEST(SaveImageFile, WritesEachPictureTypeByItsExtension)
 {
     QTemporaryDir dir;
+    PictureModule pictures(QStringLiteral(TUNOLA_BIN_DIR));
     DrawContext dc;
     const QImage page = renderPageImage(dc, kPage, sampleDrawer());
     ASSERT_EQ(page.size(), QSize(500, 320));
@@ -37,7 +39,7 @@ TEST(SaveImageFile, WritesEachPictureTypeByItsExtension)
     } cases[] = { { ".bmp", "bmp" }, { ".jpg", "jpeg" }, { ".png", "png" }, { ".gif", "gif" } };
     for (const auto& c : cases) {
         const QString file = dir.filePath(QStringLiteral("page") + QLatin1String(c.ext));
-        ASSERT_TRUE(SaveImageFile(page, file, QLatin1String(c.ext), 80)) << c.ext;
+        ASSERT_TRUE(SaveImageFile(page, file, QLatin1String(c.ext), pictures, 80)) << c.ext;
         QImageReader reader(file);
         EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.ext;
         const QImage back = reader.read();
@@ -48,7 +50,7 @@ TEST(SaveImageFile, WritesEachPictureTypeByItsExtension)
     }
     // The type decides, not the rest of the name.
     const QString odd = dir.filePath(QStringLiteral("picture.png.tmp"));
-    ASSERT_TRUE(SaveImageFile(page, odd, QStringLiteral(".gif"), 80));
+    ASSERT_TRUE(SaveImageFile(page, odd, QStringLiteral(".gif"), pictures, 80));
     EXPECT_EQ(QImageReader(odd).format(), QByteArray("gif"));
     // Files get the usual permissions, readable by others under a usual umask.
     struct stat st { };
@@ -57,7 +59,8 @@ TEST(SaveImageFile, WritesEachPictureTypeByItsExtension)
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     // Anything else writes nothing.
-    EXPECT_FALSE(SaveImageFile(page, dir.filePath(QStringLiteral("x.tif")), QStringLiteral(".tif"), 80));
+    EXPECT_FALSE(
+        SaveImageFile(page, dir.filePath(QStringLiteral("x.tif")), QStringLiteral(".tif"), pictures, 80));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.tif"))));
 }
 
@@ -94,9 +97,10 @@ TEST(RenderPageImage, FollowsTheZoomAndDrawsSlursThick)
 TEST(SavePageSvg, HasPathsAndNoFontDependentText)
 {
     QTemporaryDir dir;
+    PictureModule pictures(QStringLiteral(TUNOLA_BIN_DIR));
     DrawContext dc;
     const QString file = dir.filePath(QStringLiteral("page.svg"));
-    ASSERT_TRUE(savePageSvg(file, dc, kPage, sampleDrawer()));
+    ASSERT_TRUE(savePageSvg(file, dc, kPage, sampleDrawer(), pictures));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray svg = f.readAll();
