@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -139,7 +140,19 @@ int removeStaleTemporaries(const QString& registerFolder, const QString& tempFol
     }
     static const QRegularExpression folderName(QStringLiteral("^tunola-(\\d+)-[A-Za-z0-9]{6}$"));
     const QDir temp(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
-    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    // Every start of the program walks the temp folder, which may hold thousands of entries of other
+    // programs: the names are compared as bytes, and only ours become strings. A folder that cannot
+    // be read has nothing of ours to remove.
+    DIR* dir = ::opendir(QFile::encodeName(temp.path()).constData());
+    if (!dir)
+        return removed;
+    QStringList ours;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, "tunola-", 7) == 0)
+            ours << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const QString& name : ours) {
         const QRegularExpressionMatch m = folderName.match(name);
         if (!m.hasMatch() || running(m.captured(1).toLongLong())
             || !ownedPlainEntry(temp.filePath(name), true))
