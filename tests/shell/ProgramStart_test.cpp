@@ -27,15 +27,17 @@ QStringList neededLibraries(const QString& program)
 } // namespace
 
 // Every export and --version starts the program: what it links is mapped and relocated each time,
-// so the editor's, the network's and the sound's libraries stay out of it.
-TEST(ProgramStart, TheCommandLineProgramLinksNoEditorSoundOrNetworkLibrary)
+// so the editor's, the network's and the sound's libraries stay out of it, and so do those of the
+// formats few exports write (SVG, GIF) or read (zipped MusicXML is unpacked with zlib). SQLite is
+// linked into the program.
+TEST(ProgramStart, TheCommandLineProgramLinksOnlyWhatEveryStartNeeds)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty())
         GTEST_SKIP() << "readelf (binutils) is not installed";
     const QStringList needed = neededLibraries(kProgram);
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Gui.so.6"))) << needed.join(u' ').toStdString();
-    for (const char* banned :
-        { "libQt6Widgets", "libQt6Network", "libQt6PrintSupport", "libfluidsynth", "librtmidi" }) {
+    for (const char* banned : { "libQt6Widgets", "libQt6Network", "libQt6PrintSupport", "libfluidsynth",
+             "librtmidi", "libQt6Svg", "libgif", "libzip", "libsqlite3" }) {
         for (const QString& lib : needed)
             EXPECT_FALSE(lib.startsWith(QLatin1String(banned))) << lib.toStdString();
     }
@@ -60,4 +62,38 @@ TEST(ProgramStart, WithoutTheEditorBesideItTheProgramSaysSo)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray(TUNOLA_VERSION));
+}
+
+// A program folder without its picture module still writes every other format and says plainly
+// why it cannot write SVG or GIF.
+TEST(ProgramStart, WithoutThePictureModuleOnlySvgAndGifCannotBeWritten)
+{
+    QTemporaryDir dir;
+    for (const char* name : { "tunola", "data.dat" })
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(TUNOLA_BIN_DIR "/") + QLatin1String(name), dir.filePath(QLatin1String(name))));
+    const QString in = dir.filePath(QStringLiteral("song.txt"));
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("NAME(Song)=JIEPAI(31)=DIAO(0)=SPEED(120)=COPYRIGHT()=PICW(11907)=PICH(16839.9)=SIGN()="
+                "VER(6.2;)=NEXTONLYID(1)=X(1000)=Y(2000)=W(3000)=H(2300)=T(0)=P(0)=FN(Arial)=FS(11)=FC(0)="
+                "FB(0)=FI(0)=BAK()=EXP(0,)=NOTE(False)=ANGLE(0)=ONLYID(0)=DATAP(1 2 3 4)=");
+    }
+    const struct {
+        const char* out;
+        bool written;
+    } cases[] = { { "page.svg", false }, { "page.gif", false }, { "page.png", true }, { "song.pdf", true } };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(QLatin1String(c.out));
+        QProcess p;
+        p.start(dir.filePath(QStringLiteral("tunola")), { QStringLiteral("-o"), out, in });
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.written ? 0 : 1) << c.out << ": " << err.toStdString();
+        EXPECT_EQ(QFile::exists(out), c.written) << c.out;
+        if (!c.written)
+            EXPECT_TRUE(err.contains(QStringLiteral("the picture module cannot be loaded")))
+                << err.toStdString();
+    }
 }
