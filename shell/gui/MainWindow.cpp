@@ -152,7 +152,6 @@ MainWindow::MainWindow(const AppPaths& paths, Language& lang, MainWindowOptions 
         m_keysCfg = keys.readAll();
     // A damaged or foreign file leaves the table empty rather than binding stray buttons.
     m_shortcuts.load(m_keysCfg);
-    m_midiIn = m_options.midiInput ? m_options.midiInput() : makeSystemMidiInput();
 
     buildPanels();
     buildMenus();
@@ -1390,13 +1389,21 @@ void MainWindow::setKeyStyle(KeyStyle style)
 
 void MainWindow::notePaletteButton(int button, bool shift) { m_noteEntry->paletteButton(button, shift); }
 
+MidiInput* MainWindow::midiInput()
+{
+    if (!m_midiIn)
+        m_midiIn = m_options.midiInput ? m_options.midiInput() : makeSystemMidiInput();
+    return m_midiIn.get();
+}
+
 void MainWindow::refreshMidiKeyboardItem()
 {
     QAction* item = action(QStringLiteral("MidiKB"));
-    if (!item || !m_midiIn)
+    MidiInput* in = item ? midiInput() : nullptr;
+    if (!in)
         return;
     // Asked every time the menu opens: a keyboard plugged in since is found.
-    const QStringList ports = m_midiIn->isOpen() ? QStringList { QString() } : m_midiIn->ports();
+    const QStringList ports = in->isOpen() ? QStringList { QString() } : in->ports();
     const QString caption = m_lang.GetLangText("MidiKB");
     if (ports.isEmpty()) {
         item->setEnabled(false);
@@ -1411,14 +1418,15 @@ void MainWindow::refreshMidiKeyboardItem()
 
 void MainWindow::setMidiKeyboard(bool on)
 {
-    if (!m_midiIn)
+    MidiInput* in = midiInput();
+    if (!in)
         return;
     if (!on) {
-        m_midiIn->close();
+        in->close();
     } else {
         QPointer<MainWindow> self(this);
         // Messages come on the driver's thread; the note is written on this one.
-        const bool opened = m_midiIn->open(0, [self](int status, int d1, int d2) {
+        const bool opened = in->open(0, [self](int status, int d1, int d2) {
             const int code = midiKeyboardCode(status, d1, d2);
             if (code < 0 || !self)
                 return;

@@ -139,6 +139,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The MIDI input, made when the keyboard is first asked about: making it loads the sound module
+    // and its sixty libraries, which a start of the editor should not wait for.
+    MidiInput* midiInput();
     void buildMenus();
     void buildPanels();
     void wireHooks();

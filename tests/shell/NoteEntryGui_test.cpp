@@ -116,6 +116,29 @@ TEST_F(NoteEntryGui, MidiKeyboardNotesArriveOnTheWindowThread)
     EXPECT_TRUE(status(w).contains(QStringLiteral("No MIDI keyboard")));
 }
 
+// Making the MIDI input loads the sound module: a window that is only opened never makes it.
+TEST_F(NoteEntryGui, TheMidiInputIsMadeWhenTheKeyboardIsFirstAskedAbout)
+{
+    Language lang = englishLanguage();
+    MainWindowOptions o = options({ QStringLiteral("Piano 1") });
+    int made = 0;
+    o.midiInput = [&made, make = o.midiInput] {
+        ++made;
+        return make();
+    };
+    MainWindow w(folders.paths, lang, o);
+    w.startup(QString());
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(status(w).contains(QStringLiteral("No MIDI keyboard")));
+    w.refreshMidiKeyboardItem();
+    w.setMidiKeyboard(true);
+    w.refreshMidiKeyboardItem();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(w.midiKeyboardOpen());
+}
+
 TEST_F(NoteEntryGui, NoMidiDeviceIsAClearStateInMenuAndStatusLine)
 {
     Language lang = englishLanguage();
