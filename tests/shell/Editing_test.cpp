@@ -59,11 +59,7 @@ protected:
     {
         ensureApplication();
         // The notation font the editor types into, as the program registers it at start.
-        static const bool fonts = [] {
-            registerProgramFonts(programFolder() + QStringLiteral("/Fonts"));
-            return true;
-        }();
-        Q_UNUSED(fonts);
+        ensureProgramFonts();
     }
 
     MainWindowOptions options()
@@ -75,15 +71,7 @@ protected:
     }
 
     // A main window on a new untitled document, shown and active so that shortcuts reach it.
-    std::unique_ptr<MainWindow> openWindow()
-    {
-        auto w = std::make_unique<MainWindow>(folders.paths, lang, options());
-        w->startup(QString());
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return w;
-    }
+    std::unique_ptr<MainWindow> openWindow() { return openMainWindow(folders.paths, lang, options()); }
 
     // Store twips to page-picture pixels.
     QPoint at(MainWindow& w, double x, double y)

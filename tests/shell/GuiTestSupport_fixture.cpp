@@ -1,8 +1,12 @@
 #include "GuiTestSupport_fixture.h"
 
+#include "shell/core/FontFile.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace tunola::testing {
 
@@ -15,6 +19,26 @@ void ensureApplication()
     static char* argv[] = { name, nullptr };
     // Lives for the whole test program: the widgets of every test need it.
     new QApplication(argc, argv);
+}
+
+void ensureProgramFonts()
+{
+    static const bool registered = [] {
+        registerProgramFonts(programFolder() + QStringLiteral("/Fonts"));
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+std::unique_ptr<MainWindow> openMainWindow(
+    const AppPaths& paths, Language& lang, const MainWindowOptions& options)
+{
+    auto w = std::make_unique<MainWindow>(paths, lang, options);
+    w->startup(QString());
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    return w;
 }
 
 QString programFolder() { return QStringLiteral(TUNOLA_BIN_DIR); }

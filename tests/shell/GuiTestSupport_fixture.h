@@ -2,6 +2,7 @@
 
 #include "shell/core/AppPaths.h"
 #include "shell/core/Language.h"
+#include "shell/gui/MainWindow.h"
 #include "store/DocumentUi.h"
 
 #include <QStringList>
@@ -17,6 +18,15 @@ namespace tunola::testing {
 
 // Creates the application on first use (offscreen).
 void ensureApplication();
+
+// The program's own fonts from the build, registered once per test program as the program does at
+// start (the notation font the editor types into).
+void ensureProgramFonts();
+
+// A main window as a user meets it: started empty, shown and active. The options say the rest
+// (tests normally give their scripted answers and no start window).
+std::unique_ptr<MainWindow> openMainWindow(
+    const AppPaths& paths, Language& lang, const MainWindowOptions& options);
 
 // The program folder of the build (data.dat, Fonts, lang).
 QString programFolder();

@@ -43,11 +43,7 @@ protected:
     void SetUp() override
     {
         ensureApplication();
-        static const bool fonts = [] {
-            registerProgramFonts(programFolder() + QStringLiteral("/Fonts"));
-            return true;
-        }();
-        Q_UNUSED(fonts);
+        ensureProgramFonts();
         MainWindowOptions o;
         o.ui = &ui;
         o.showStartWindow = false;

@@ -43,11 +43,7 @@ protected:
     void SetUp() override
     {
         ensureApplication();
-        static const bool fonts = [] {
-            registerProgramFonts(programFolder() + QStringLiteral("/Fonts"));
-            return true;
-        }();
-        Q_UNUSED(fonts);
+        ensureProgramFonts();
     }
 
     std::unique_ptr<MainWindow> openWindow()
@@ -55,12 +51,7 @@ protected:
         MainWindowOptions o;
         o.ui = &ui;
         o.showStartWindow = false;
-        auto w = std::make_unique<MainWindow>(folders.paths, lang, o);
-        w->startup(QString());
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return w;
+        return openMainWindow(folders.paths, lang, o);
     }
 
     static QAction* barButton(MainWindow& w, const char* tipKey)

@@ -62,11 +62,7 @@ protected:
     void SetUp() override
     {
         ensureApplication();
-        static const bool fonts = [] {
-            registerProgramFonts(programFolder() + QStringLiteral("/Fonts"));
-            return true;
-        }();
-        Q_UNUSED(fonts);
+        ensureProgramFonts();
     }
 
     std::unique_ptr<MainWindow> openWindow()
@@ -79,12 +75,7 @@ protected:
             midi = in->received;
             return in;
         };
-        auto w = std::make_unique<MainWindow>(folders.paths, lang, o);
-        w->startup(QString());
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return w;
+        return openMainWindow(folders.paths, lang, o);
     }
 
     // Opens the editor on an empty place of the page (store twips).
@@ -188,7 +179,8 @@ TEST_F(WritingNotes, AMelodyTypedStoredTransposedAndUndone)
     w->action(QStringLiteral("PitchDown12"))->trigger();
     EXPECT_EQ(ui.messages.value(0), QStringLiteral("Err_NoteOutOfRange"));
     EXPECT_EQ(noteLines(doc), QStringList { QStringLiteral("(1(2(3<(4/ m5m6*1:/") });
-    EXPECT_EQ(w->entryState().octave, 59) << "moving lines on the page leaves the next typed note's octave alone";
+    EXPECT_EQ(w->entryState().octave, 59)
+        << "moving lines on the page leaves the next typed note's octave alone";
 }
 
 TEST_F(WritingNotes, TheEditorsTextIsTransposedInPlace)
