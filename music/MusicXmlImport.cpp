@@ -1238,6 +1238,12 @@ namespace {
         {
             QString closeMarks;
             QString openMarks;
+            // A tie that comes into this voice from another one (or from nowhere) has no first note
+            // in this line to join: the note is struck again.
+            if (n.tieStop && !n.rest
+                && std::none_of(std::begin(m_slot), std::end(m_slot), [](Open o) { return o == Open::Tie; }))
+                m_reader.drop("Msg_MxlTieVoices", "ties that come from another voice (the note is struck again)",
+                    m_barNumber);
             // A tie chain ends at the first note that does not tie on.
             for (int s = 0; s < 2; ++s) {
                 if (m_slot[s] == Open::Tie && !n.tieStart) {

@@ -102,7 +102,18 @@ void ScoreToMidi::beginRun(const std::vector<TractRow>& tract)
     midi.tempo = playKey.tempo;
     idle.fill(0);
     tie.fill(TieState::None);
+    carried.fill(false);
+    sounding.fill(0);
     clearAccidentals();
+}
+
+void ScoreToMidi::endRun()
+{
+    for (int v = 0; v < kMidiVoices; ++v) {
+        if (carried[v])
+            endNote(v);
+        carried[v] = false;
+    }
 }
 
 void ScoreToMidi::clearAccidentals()
@@ -141,11 +152,18 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
     std::vector<size_t> next(static_cast<size_t>(voices), 0);
     for (int v = 0; v < voices; ++v)
         cells[size_t(v)] = soundCells(grid.voices[size_t(v)]);
-    sounding.fill(0);
-    for (auto& p : chordPrefix)
-        p.clear();
-    for (auto& p : chordTied)
-        p.clear();
+    // A note tied over the end of the line before goes on sounding into this record; a voice that
+    // has no line here lets it go where the record starts.
+    for (int v = 0; v < kMidiVoices; ++v) {
+        if (carried[v] && v < voices)
+            continue;
+        if (carried[v])
+            endNote(v);
+        carried[v] = false;
+        sounding[v] = 0;
+        chordPrefix[v].clear();
+        chordTied[v].clear();
+    }
 
     const int last = grid.lastSlot();
     std::vector<double> slotX;
@@ -169,11 +187,15 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
             std::vector<int> members;
             auto& vc = cells[size_t(v)];
             size_t& at = next[size_t(v)];
+            bool hadCell = false;
+            bool lineEnd = false;
             if (at < vc.size() && vc[at].slot == s && vc[at].lineEnd) {
                 ++at;
                 n = -2;
+                hadCell = lineEnd = true;
             } else if (at < vc.size() && vc[at].slot == s) {
                 anyCell = true;
+                hadCell = true;
                 DiaoResult r
                     = GetDiao(vc[at].text, accidentals[size_t(v)], playKey.keyOffset, tie[size_t(v)]);
                 ++at;
@@ -203,7 +225,12 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
             else if (tie[v] == TieState::Started)
                 tie[v] = TieState::Running;
 
-            if (n == 0 || n == -2) {
+            // A tie that goes on past the line's end holds the note into the next record.
+            const bool carry = lineEnd && sounding[v] != 0
+                && (tie[v] == TieState::Running || tie[v] == TieState::Started);
+            if (hadCell)
+                carried[v] = carry;
+            if ((n == 0 || n == -2) && !carry) {
                 endNote(v);
                 sounding[v] = 0;
                 chordPrefix[v].clear();
@@ -215,7 +242,7 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
                 chordTied[v] = std::move(joined);
             }
             // Anything else (":", a note out of the playable range) lets the sounding note go on.
-            if (s == last && idle[v] > 0)
+            if (s == last && idle[v] > 0 && !carried[v])
                 endNote(v);
         }
         if (cursor)
@@ -284,6 +311,7 @@ ConvertResult ScoreToMidi::MIDIPlayOrWrite(
         if (pages.afterPage)
             pages.afterPage(page);
     }
+    endRun();
     return result;
 }
 
@@ -304,6 +332,7 @@ ConvertResult ScoreToMidi::playSelection(
         else if (recordCut)
             ++result.linesCut;
     }
+    endRun();
     return result;
 }
 

@@ -78,6 +78,8 @@ public:
 private:
     bool recordCut = false;
     void endNote(int voice);
+    // Lets go of the notes ties were still carrying when the run ends.
+    void endRun();
 
     PlayKey playKey;
     SlotPositions slotPositions;
@@ -88,7 +90,9 @@ private:
     std::array<int, kMidiVoices> idle {};
     std::array<TieState, kMidiVoices> tie {};
     std::array<AccidentalTable, kMidiVoices> accidentals {};
-    // Per voice, for one record.
+    // Per voice: a note whose tie runs past the end of its line, to be held into the next record.
+    std::array<bool, kMidiVoices> carried {};
+    // Per voice, for one record (or longer, while a tie carries the note on).
     std::array<int, kMidiVoices> sounding {};
     std::array<std::vector<int>, kMidiVoices> chordPrefix;
     // Pitches of the sounding chord that a tie carries on from the chord before.

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <zip.h>
 
 using namespace tunola;
@@ -188,7 +190,16 @@ std::vector<std::pair<long long, int>> noteOns(const QByteArray& file)
 void expectSameNotes(const std::vector<std::pair<long long, int>>& got,
     const std::vector<std::pair<long long, int>>& expected, int octaveMoves = 0)
 {
-    ASSERT_EQ(got.size(), expected.size());
+    if (got.size() != expected.size()) {
+        // Name the first note where the two part ways: that is where to look.
+        size_t i = 0;
+        while (i < got.size() && i < expected.size() && got[i].second % 12 == expected[i].second % 12)
+            ++i;
+        FAIL() << got.size() << " notes struck, " << expected.size() << " written; the first difference is note "
+               << i << " (key " << (i < got.size() ? got[i].second : -1) << " struck, key "
+               << (i < expected.size() ? expected[i].second : -1) << " written at "
+               << (i < expected.size() ? expected[i].first : -1) << " 48ths)";
+    }
     for (size_t i = 0; i < got.size(); ++i) {
         const int apart = got[i].second - expected[i].second;
         if (apart != 0 && apart % 12 == 0 && octaveMoves > 0) {
@@ -251,19 +262,23 @@ std::vector<std::pair<long long, int>> writtenNotes(
     QString step;
     int alter = 0, octave = 4;
     long long duration = 0;
-    bool chord = false, grace = false, rest = false, tieStop = false, pitched = false;
+    bool chord = false, grace = false, rest = false, tieStop = false, tieStart = false, pitched = false;
+    // Keys a tie has started on in a voice and not yet ended there. Jianpu ties join the notes of
+    // one line: a tie coming in from another voice, or a stop without its start, strikes its note.
+    std::set<std::pair<int, int>> tiedKeys;
+    int voice = 1;
     while (!r.atEnd()) {
         r.readNext();
         const QStringView n = r.name();
         if (r.isStartElement()) {
             if (n == QLatin1String("part"))
-                cursor = measureStart = furthest = 0;
+                cursor = measureStart = furthest = 0, tiedKeys.clear();
             else if (n == QLatin1String("measure"))
                 measureStart = cursor = std::max(furthest, cursor);
             else if (n == QLatin1String("divisions"))
                 divisions = r.readElementText().toDouble();
             else if (n == QLatin1String("note"))
-                chord = grace = rest = tieStop = pitched = false, alter = 0, duration = 0;
+                chord = grace = rest = tieStop = tieStart = pitched = false, alter = 0, duration = 0, voice = 1;
             else if (n == QLatin1String("chord"))
                 chord = true;
             else if (n == QLatin1String("grace"))
@@ -273,6 +288,11 @@ std::vector<std::pair<long long, int>> writtenNotes(
             else if (n == QLatin1String("tie")
                 && r.attributes().value(QLatin1String("type")) == QLatin1String("stop"))
                 tieStop = true;
+            else if (n == QLatin1String("tie")
+                && r.attributes().value(QLatin1String("type")) == QLatin1String("start"))
+                tieStart = true;
+            else if (n == QLatin1String("voice"))
+                voice = r.readElementText().toInt();
             else if (n == QLatin1String("step"))
                 step = r.readElementText(), pitched = true;
             else if (n == QLatin1String("alter"))
@@ -291,10 +311,17 @@ std::vector<std::pair<long long, int>> writtenNotes(
                 }
                 const std::pair<long long, int> struck { std::llround(onset * 48),
                     12 * (octave + 1) + QStringLiteral("C D EF G A B").indexOf(step) + alter };
-                if (pitched && !rest && !grace && !tieStop)
-                    out.push_back(struck);
-                else if (pitched && !rest && !grace && tiedOn)
-                    tiedOn->push_back(struck);
+                const bool continues = tieStop && tiedKeys.count({ voice, struck.second }) > 0;
+                if (pitched && !rest && !grace) {
+                    if (!continues)
+                        out.push_back(struck);
+                    else if (tiedOn)
+                        tiedOn->push_back(struck);
+                    if (tieStart)
+                        tiedKeys.insert({ voice, struck.second });
+                    else if (tieStop)
+                        tiedKeys.erase({ voice, struck.second });
+                }
             } else if (n == QLatin1String("backup")) {
                 cursor -= duration / divisions;
             } else if (n == QLatin1String("forward")) {
@@ -331,13 +358,11 @@ TEST(CliMusicXml, AFileOfAnotherNotationProgramPlaysThePitchesItWrites)
     // Four notes of the last bars lie above the two dots of the key's top octave: they are moved
     // down, and the import says so.
     EXPECT_TRUE(o.err.contains(QLatin1String("notes beyond two octave dots"))) << o.err.toStdString();
-    // Our playing strikes a tied note again where a note line ends inside the tie (its sound does
-    // not carry from one line into the next): such a strike at a written continuation is not a
-    // note of its own.
-    auto played = noteOns(f.readAll());
-    std::erase_if(played, [&](const std::pair<long long, int>& n) {
-        return std::any_of(tiedOn.begin(), tiedOn.end(),
-            [&](const auto& t) { return t.second == n.second && std::abs(t.first - n.first) <= 24; });
-    });
+    // The low D of the last bar is tied from another voice: struck again here, and said so.
+    EXPECT_TRUE(o.err.contains(QLatin1String("ties that come from another voice"))) << o.err.toStdString();
+    // A tie that runs over the end of a note line holds its note into the next line: the
+    // continuation strikes nothing.
+    const auto played = noteOns(f.readAll());
+    ASSERT_FALSE(tiedOn.empty()) << "the file has tied notes";
     expectSameNotes(played, expected, 4);
 }

@@ -122,6 +122,26 @@ TEST(ScoreToMidi, TiesHoldEqualPitchesOnly)
     expectAudible(tied);
 }
 
+// A tie over the end of a line holds the note into the next line, through the slot between them;
+// without the tie, or when the next line has no such voice, the note ends with its line.
+TEST(ScoreToMidi, TiesCarryAcrossLineEnds)
+{
+    const auto voices = [](const char* a, const char* b) {
+        return convert({ noteRecord(QString::fromUtf8(a)), noteRecord(QString::fromUtf8(b), 0, 2000) }).voices;
+    };
+    EXPECT_EQ(voices("1Z5", "V53")[0], (MidiVoice { { 60, 80 }, { 67, 161 }, { 64, 80 } }));
+    EXPECT_EQ(voices("Q1", "R1")[0], (MidiVoice { { 60, 161 } }));
+    EXPECT_EQ(voices("15", "53")[0], (MidiVoice { { 60, 80 }, { 67, 80 }, { 0, 1 }, { 67, 80 }, { 64, 80 } }));
+    // A tie across a bar line inside the line, then across the line's end.
+    EXPECT_EQ(voices("Z5/5Z5", "V5")[0], (MidiVoice { { 67, 160 }, { 67, 161 } }));
+    // A different pitch after the tie is struck; the held note ends there.
+    EXPECT_EQ(voices("1Z5", "V6")[0], (MidiVoice { { 60, 80 }, { 67, 81 }, { 69, 80 } }));
+    // Voice 1 has no line in the second record: its tied note ends where that record starts.
+    const auto lost = voices("1\r\nZ5", "V5");
+    EXPECT_EQ(lost[1], (MidiVoice { { 67, 81 } }));
+    EXPECT_EQ(lost[0], (MidiVoice { { 60, 80 }, { 0, 1 }, { 67, 80 } }));
+}
+
 // A tie joins pitches: a chord tied to a chord that shares only some of its notes carries those
 // on and strikes the rest; every written note sounds.
 TEST(ScoreToMidi, TiesIntoChordsCarryOnSharedPitchesAndStrikeTheOthers)
