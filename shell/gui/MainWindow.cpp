@@ -6,6 +6,7 @@
 #include "edit/widgets/NoteEntryPanel.h"
 #include "edit/widgets/PitchPanel.h"
 #include "edit/widgets/PropertyPanelWidget.h"
+#include "edit/ClipboardCopy.h"
 #include "music/DocumentMidi.h"
 #include "music/LayoutSlotPositions.h"
 #include "music/MidiScore.h"
@@ -471,7 +472,8 @@ void MainWindow::buildMenus()
         QStringLiteral("PlayAll(&P)"), [this] { playAll(); }, QKeySequence(Qt::CTRL | Qt::Key_T));
     aPlay->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
     play->addAction(aPlay);
-    play->addAction(makeAction(QStringLiteral("PlaySel(&E)"), {}, QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    play->addAction(
+        makeAction(QStringLiteral("PlaySel(&E)"), [this] { playSelection(); }, QKeySequence(Qt::CTRL | Qt::Key_Y)));
     play->addSeparator();
     play->addAction(makeAction(QStringLiteral("Instrumentsettings..."), [this] { instruments(); }));
 
@@ -1464,9 +1466,26 @@ void MainWindow::instruments()
 
 void MainWindow::playAll()
 {
+    play(false);
+}
+
+void MainWindow::playSelection()
+{
+    play(true);
+}
+
+void MainWindow::play(bool selectionOnly)
+{
     if (!m_set->hasCurrent() || m_conversion.running())
         return;
     Document& doc = m_set->current();
+    std::vector<Record> selected;
+    if (selectionOnly) {
+        if (EditContext* ctx = m_editing->context())
+            selected = selectedRecords(doc, *ctx);
+        if (selected.empty())
+            return;
+    }
     // The cursor records are page twips at 100 %.
     m_view->setZoom(1);
     m_view->redraw();
@@ -1475,10 +1494,18 @@ void MainWindow::playAll()
     m_measure.settings = doc.settings();
     m_conversion.setSlotPositions(layoutSlotPositions(m_measure));
     const QString work = m_paths.workFolder;
-    const PlaybackFiles files = preparePlayAll(doc, m_conversion, work, [this, &doc, work](int page) {
-        // The play bar flips pages by loading these pictures, drawn as the page shows now.
+    // The play bar flips pages by loading these pictures, drawn as the page shows now.
+    const auto savePage = [this, &doc, work](int page) {
         m_view->renderPicture(doc, page, 1, false).save(work + QStringLiteral("/m%1.tmp").arg(page), "PNG");
-    });
+    };
+    PlaybackFiles files;
+    if (selectionOnly) {
+        // A selection lies on the page shown: that page is the only one the bar shows.
+        savePage(doc.CurPage);
+        files = preparePlaySelection(doc, m_conversion, selected, work);
+    } else {
+        files = preparePlayAll(doc, m_conversion, work, savePage);
+    }
     m_ui->showBusy(QString());
     if (!files.ok) {
         if (!files.errorKey.isEmpty())

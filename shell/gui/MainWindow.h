@@ -96,6 +96,8 @@ public:
     // The entry state as the status line shows it.
     QString entryStatusText() const;
     void playAll();
+    // Only the selected records; nothing happens while none is selected.
+    void playSelection();
     void instruments();
     void showRecentDocs();
     void zoomIn();
@@ -139,6 +141,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void play(bool selectionOnly);
     // The MIDI input, made when the keyboard is first asked about: making it loads the sound module
     // and its sixty libraries, which a start of the editor should not wait for.
     MidiInput* midiInput();

@@ -117,7 +117,17 @@ ToolBarCommands::ToolBarCommands(ToolBarParts parts, QToolBar* bar, QObject* par
     add(bar, menu("Tip_ZoomOut"), "Tip_ZoomOut", needsDocument);
     add(bar, menu("Tip_ZoomAuto"), "Tip_ZoomAuto", needsDocument);
     bar->addSeparator();
-    add(bar, icon(menu("PlayAll(&P)"), ToolIcon::Play), "Tip_Play", needsDocument);
+    // One button for both: the selection when there is one, else the whole score.
+    auto* play = new QAction(m_parts.window);
+    play->setProperty(captionKeyProperty, QStringLiteral("Tip_Play"));
+    play->setIcon(toolBarIcon(ToolIcon::Play));
+    connect(play, &QAction::triggered, this, [this, menu, context] {
+        const EditContext* ctx = context();
+        const bool some = ctx && !ctx->selection.isEmpty();
+        if (QAction* a = menu(some ? "PlaySel(&E)" : "PlayAll(&P)"))
+            a->trigger();
+    });
+    add(bar, play, "Tip_Play", needsDocument);
     bar->addSeparator();
     // The web commands disable themselves while no score service is set and name the reason.
     const auto ownReason = [this](const char* key) {

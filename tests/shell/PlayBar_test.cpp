@@ -1,12 +1,16 @@
 #include "GuiTestSupport_fixture.h"
 
 #include "music/FakeSequencer.h"
+#include "edit/EditContext.h"
+#include "shell/gui/EditingController.h"
+#include "shell/gui/LanguageForm.h"
 #include "shell/gui/MainWindow.h"
 #include "shell/gui/PageView.h"
 #include "shell/gui/PlayBar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSet>
@@ -155,6 +159,52 @@ TEST_F(PlayBarTest, WithoutSoundTheBarSaysSo)
     w.playAll();
     EXPECT_TRUE(shown.contains(QStringLiteral("no audio device")));
     EXPECT_FALSE(QFileInfo::exists(folders.paths.workFolder + QStringLiteral("/data.tmp")));
+}
+
+// The tool bar's play button plays the selected records when there are some, else the whole score;
+// "Play selection" with nothing selected starts nothing.
+TEST_F(PlayBarTest, ThePlayButtonPlaysTheSelectionWhenThereIsOne)
+{
+    Language lang = englishLanguage();
+    FakeSequencer* fake = nullptr;
+    MainWindowOptions o = options(fake);
+    QList<int64_t> lengths;
+    o.playBarStarted = [&](PlayBar& bar) {
+        lengths << fake->lengthMs();
+        bar.reject();
+    };
+    MainWindow w(folders.paths, lang, o);
+    w.startup(exampleScore("pages-evening-hymn.txt"));
+    QAction* playButton = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->property(captionKeyProperty).toString() == QStringLiteral("Tip_Play"))
+            playButton = a;
+    ASSERT_NE(playButton, nullptr);
+
+    w.action(QStringLiteral("PlaySel(&E)"))->trigger();
+    EXPECT_TRUE(lengths.isEmpty()) << "nothing selected, nothing played";
+
+    playButton->trigger();
+    ASSERT_EQ(lengths.size(), 1);
+    const int64_t whole = lengths[0];
+
+    Record first;
+    clsDB& db = w.documents().current().tempdata();
+    ASSERT_TRUE(db.select(Selection::layerOnPage(LayerNote, 0)));
+    for (; !db.isEOF(); db.MoveNext())
+        if (db.current().note && db.current().datap.contains(u'/')) {
+            first = db.current();
+            break;
+        }
+    ASSERT_GT(first.bh, 0);
+    w.editing()->context()->selection.add(SelectionEntry::fromRecord(first));
+    playButton->trigger();
+    ASSERT_EQ(lengths.size(), 2);
+    EXPECT_GT(lengths[1], 0);
+    EXPECT_LT(lengths[1], whole / 2) << "one line of the hymn, not all of it";
+    w.action(QStringLiteral("PlaySel(&E)"))->trigger();
+    ASSERT_EQ(lengths.size(), 3);
+    EXPECT_EQ(lengths[2], lengths[1]);
 }
 
 } // namespace
