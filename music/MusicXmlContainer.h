@@ -15,14 +15,14 @@ inline constexpr int kMaxMxlEntries = 4096;
 // True when the bytes are a zip container (a compressed ".mxl" file).
 bool looksLikeZip(const QByteArray& bytes);
 
-// The score text of a compressed MusicXML file: the root file that "META-INF/container.xml" names,
-// or, without one, the only ".musicxml"/".xml" member outside META-INF. Nothing is written to disk.
-// Refuses (nullopt, `error` says why) archives that are damaged or encrypted, hold too many
-// entries, name a member with an absolute path or one that climbs out of the archive, or whose
-// score unpacks to more than kMaxMusicXmlText (checked while unpacking, whatever the archive says).
-std::optional<QByteArray> readMxlContainer(const QByteArray& zip, QString& error);
+// The score text of a compressed MusicXML file, unpacked by the MusicXML module in `moduleFolder`
+// (the program folder; see MxlModule.h for what it refuses). Nullopt with `error` saying why, which
+// is also the case when the module cannot be loaded.
+std::optional<QByteArray> readMxlContainer(
+    const QByteArray& zip, const QString& moduleFolder, QString& error);
 
 // The XML text of a MusicXML file, plain or compressed, read from disk with the size limits above.
-std::optional<QByteArray> readMusicXmlBytes(const QString& path, QString& error);
+// Only a compressed file needs the module in `moduleFolder`.
+std::optional<QByteArray> readMusicXmlBytes(const QString& path, const QString& moduleFolder, QString& error);
 
 } // namespace tunola

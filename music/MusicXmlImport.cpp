@@ -1799,9 +1799,10 @@ std::optional<MusicXmlScore> readMusicXml(const QByteArray& xml, QString& error)
     return std::move(r.score);
 }
 
-std::optional<MusicXmlScore> readMusicXmlFile(const QString& path, QString& error)
+std::optional<MusicXmlScore> readMusicXmlFile(
+    const QString& path, const QString& moduleFolder, QString& error)
 {
-    const std::optional<QByteArray> bytes = readMusicXmlBytes(path, error);
+    const std::optional<QByteArray> bytes = readMusicXmlBytes(path, moduleFolder, error);
     if (!bytes)
         return std::nullopt;
     return readMusicXml(*bytes, error);

@@ -86,7 +86,9 @@ inline constexpr int kMaxMusicXmlVerses = 12;
 // bounds, too large) gives nullopt with a one-line `error`; nothing partial.
 std::optional<MusicXmlScore> readMusicXml(const QByteArray& xml, QString& error);
 
-// The same from a file, plain or compressed (.mxl).
-std::optional<MusicXmlScore> readMusicXmlFile(const QString& path, QString& error);
+// The same from a file, plain or compressed (.mxl); a compressed one is unpacked by the MusicXML
+// module in `moduleFolder`, the program folder (see MxlModule.h).
+std::optional<MusicXmlScore> readMusicXmlFile(
+    const QString& path, const QString& moduleFolder, QString& error);
 
 } // namespace tunola

@@ -166,7 +166,8 @@ namespace {
         case InputKind::Midi:
             return importMidi(doc, contents, o.tracks, o.time, error);
         case InputKind::MusicXml:
-            return importMusicXml(doc, contents, QFileInfo(in).completeBaseName(), o.tracks, error, warnings);
+            return importMusicXml(doc, contents, QFileInfo(in).completeBaseName(), o.tracks,
+                QCoreApplication::applicationDirPath(), error, warnings);
         case InputKind::Unreadable:
             error = QStringLiteral("cannot read %1").arg(in);
             return false;

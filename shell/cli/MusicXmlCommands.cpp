@@ -2,6 +2,7 @@
 
 #include "music/MusicXmlDocument.h"
 #include "music/MusicXmlImport.h"
+#include "music/MxlModule.h"
 #include "render/BarNumbers.h"
 #include "shell/core/FontFile.h"
 #include "store/Document.h"
@@ -20,7 +21,7 @@ bool looksLikeMusicXml(const QByteArray& head)
 }
 
 bool importMusicXml(Document& doc, const QByteArray& bytes, const QString& name, const QString& voices,
-    QString& error, QStringList* warnings)
+    const QString& moduleFolder, QString& error, QStringList* warnings)
 {
     if (bytes.size() > kMaxMusicXmlFile) {
         error = QStringLiteral("the MusicXML file is larger than %1 MB").arg(kMaxMusicXmlFile >> 20);
@@ -28,8 +29,16 @@ bool importMusicXml(Document& doc, const QByteArray& bytes, const QString& name,
     }
     QString why;
     std::optional<QByteArray> xml = bytes;
-    if (looksLikeZip(bytes))
-        xml = readMxlContainer(bytes, why);
+    if (looksLikeZip(bytes)) {
+        // A program folder without the module reads no compressed score at all: that is said as it
+        // is, not as a fault of this file.
+        MxlModule mxl(moduleFolder);
+        if (!mxl.load()) {
+            error = mxl.error();
+            return false;
+        }
+        xml = mxl.unpack(bytes, why);
+    }
     std::optional<MusicXmlScore> score = xml ? readMusicXml(*xml, why) : std::nullopt;
     if (!score) {
         error = QStringLiteral("the MusicXML file cannot be read: ") + why;

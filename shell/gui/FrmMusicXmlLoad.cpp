@@ -83,7 +83,7 @@ bool FrmMusicXmlLoad::openFile(const QString& path)
     m_fileLabel->setToolTip(path);
     m_list->clear();
     QString error;
-    m_score = readMusicXmlFile(path, error);
+    m_score = readMusicXmlFile(path, m_moduleFolder, error);
     if (!m_score || m_score->voices.empty()) {
         m_score.reset();
         if (m_tell)

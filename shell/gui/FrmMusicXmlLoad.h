@@ -28,6 +28,10 @@ public:
 
     FrmMusicXmlLoad(const Language& lang, DocumentUi& ui, Load load, Tell tell, QWidget* parent = nullptr);
 
+    // The folder of the module that unpacks compressed files: the program folder. Empty means the
+    // folder of the running program.
+    void setModuleFolder(const QString& folder) { m_moduleFolder = folder; }
+
     // "OpenMxlFile": the open dialog, then the file's voices.
     void chooseFile();
     // Reads `path` and lists its voices; false (an empty list and a message saying why) when it
@@ -51,6 +55,7 @@ private:
     Tell m_tell;
     std::optional<MusicXmlScore> m_score;
     QString m_path;
+    QString m_moduleFolder;
     QLabel* m_fileLabel;
     QListWidget* m_list;
     QCheckBox* m_fixBars;

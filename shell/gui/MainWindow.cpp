@@ -231,6 +231,7 @@ void MainWindow::buildMenus()
         QStringLiteral("ImportMIDI(&M)..."), [this] { importMidi(); }, QKeySequence(Qt::CTRL | Qt::Key_M)));
     auto* musicXml = new MusicXmlCommands(
         MusicXmlCommandParts { this, m_set.get(), m_ui, &m_lang, m_fonts.system, m_fonts.title,
+            m_paths.programFolder,
             [this]() -> Document& {
                 newUntitled(false);
                 return m_set->current();

@@ -53,6 +53,7 @@ void MusicXmlCommands::importFile()
                 m_parts.documentFilled();
         },
         [this](const QString& caption, const QString& body) { tell(caption, body); }, m_parts.window);
+    dialog.setModuleFolder(m_parts.programFolder);
     if (dialogOpened) {
         dialogOpened(dialog);
     } else {

@@ -23,6 +23,7 @@ struct MusicXmlCommandParts {
     const Language* lang = nullptr;
     QString interfaceFont; // lyric and title-block fonts of imported scores
     QString titleFont;
+    QString programFolder; // holds the module that unpacks compressed files
     std::function<Document&()> newDocument; // a new untitled document, shown
     std::function<void()> documentFilled; // the new document got its pages: show them
     std::function<void()> done; // back to the page

@@ -124,6 +124,35 @@ TEST(CliMusicXml, BadFilesFailWithOneLineAndWriteNothing)
     }
 }
 
+// A program folder without its MusicXML module reads every plain score and says plainly why it
+// cannot read a compressed one.
+TEST(CliMusicXml, WithoutTheMusicXmlModuleOnlyCompressedScoresCannotBeRead)
+{
+    QTemporaryDir dir;
+    for (const char* name : { "tunola", "data.dat" })
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(TUNOLA_BIN_DIR "/") + QLatin1String(name), dir.filePath(QLatin1String(name))));
+    const QString plain = dir.filePath(QStringLiteral("song.musicxml"));
+    const QString packed = dir.filePath(QStringLiteral("song.mxl"));
+    ASSERT_TRUE(write(plain, kSong));
+    ASSERT_TRUE(writeMxl(packed));
+    for (const QString& in : { plain, packed }) {
+        const bool read = in == plain;
+        const QString out = dir.filePath(QStringLiteral("song.txt"));
+        QFile::remove(out);
+        QProcess p;
+        p.start(dir.filePath(QStringLiteral("tunola")), { QStringLiteral("-o"), out, in });
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), read ? 0 : 1) << in.toStdString() << ": " << err.toStdString();
+        EXPECT_EQ(QFile::exists(out), read) << in.toStdString();
+        if (!read) {
+            EXPECT_TRUE(err.startsWith(QStringLiteral("tunola: compressed MusicXML (.mxl) cannot be read: ")))
+                << err.toStdString();
+        }
+    }
+}
+
 namespace {
 
 // Every note-on of a Standard MIDI File as (position in 48ths of a quarter, key), in time order.
@@ -344,7 +373,7 @@ TEST(CliMusicXml, AFileOfAnotherNotationProgramPlaysThePitchesItWrites)
     // dynamics and hairpins (see tests/music/data/README.md).
     const QString in = QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl");
     QString error;
-    const std::optional<QByteArray> xml = readMusicXmlBytes(in, error);
+    const std::optional<QByteArray> xml = readMusicXmlBytes(in, QStringLiteral(TUNOLA_BIN_DIR), error);
     ASSERT_TRUE(xml) << error.toStdString();
     std::vector<std::pair<long long, int>> tiedOn;
     const auto expected = writtenNotes(*xml, &tiedOn);

@@ -406,6 +406,9 @@ QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& members)
     return bytes;
 }
 
+// The module that unpacks compressed files lies in the program folder of the build.
+const QString kModuleFolder = QStringLiteral(TUNOLA_BIN_DIR);
+
 const QByteArray kContainer = QByteArrayLiteral(
     "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"score/song.musicxml\" "
     "media-type=\"application/vnd.recordare.musicxml+xml\"/></rootfiles></container>");
@@ -416,11 +419,12 @@ TEST(MusicXmlImport, CompressedFilesAreReadFromTheirContainer)
     QString error;
     const auto read = readMxlContainer(zipOf({ { "META-INF/container.xml", kContainer },
                                            { "score/song.musicxml", xml }, { "other.xml", "<x/>" } }),
-        error);
+        kModuleFolder, error);
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_EQ(*read, xml);
     // Without a container the one score in the archive is taken.
-    EXPECT_EQ(readMxlContainer(zipOf({ { "song.xml", xml } }), error).value_or(QByteArray()), xml);
+    EXPECT_EQ(
+        readMxlContainer(zipOf({ { "song.xml", xml } }), kModuleFolder, error).value_or(QByteArray()), xml);
 
     struct Bad {
         const char* what;
@@ -445,7 +449,7 @@ TEST(MusicXmlImport, CompressedFilesAreReadFromTheirContainer)
     bomb.clear();
     for (const Bad& b : cases) {
         QString e;
-        EXPECT_FALSE(readMxlContainer(b.zip, e)) << b.what;
+        EXPECT_FALSE(readMxlContainer(b.zip, kModuleFolder, e)) << b.what;
         EXPECT_TRUE(e.contains(QLatin1String(b.reason))) << b.what << ": " << e.toStdString();
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,13 +108,38 @@ TEST_F(MusicXmlGui, FileMenuImportsTheTickedVoicesAndExportsTheScore)
     ui.savePaths.push_back({ out, 1 });
     w.action(QStringLiteral("ExportMusicXML..."))->trigger();
     QString error;
-    const auto again = readMusicXmlFile(out, error);
+    const auto again = readMusicXmlFile(out, programFolder(), error);
     ASSERT_TRUE(again) << error.toStdString();
     EXPECT_EQ(again->title, QStringLiteral("Hill Song"));
     ASSERT_EQ(again->voices.size(), 2u);
     EXPECT_EQ(again->voices[0].bars[0].text, QStringLiteral("1 2/"));
     EXPECT_EQ(again->voices[0].bars[0].verses, std::vector<QStringList>({ { "Sing", "on" } }));
     EXPECT_EQ(again->voices[1].bars[0].text, QStringLiteral("*1 :/"));
+}
+
+// A compressed score goes through the MusicXML module of the program folder the main window knows.
+TEST_F(MusicXmlGui, FileMenuImportsACompressedScore)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(QString());
+    w.show();
+    auto* commands = w.findChild<MusicXmlCommands*>(QStringLiteral("MusicXmlCommands"));
+    ASSERT_TRUE(commands);
+    QStringList told;
+    commands->told = [&](const QString&, const QString& body) { told << body; };
+    bool listed = false;
+    commands->dialogOpened = [&](FrmMusicXmlLoad& dialog) {
+        listed = dialog.openFile(QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl"));
+        if (listed)
+            dialog.apply();
+    };
+    w.action(QStringLiteral("ImportMusicXML..."))->trigger();
+    ASSERT_TRUE(listed) << told.join(u'\n').toStdString();
+    ASSERT_EQ(w.documents().count(), 2);
+    clsDB& db = w.documents().current().tempdata();
+    ASSERT_TRUE(db.select(Selection::noteLinesOnPage(0)));
+    EXPECT_FALSE(db.isEOF());
 }
 
 TEST_F(MusicXmlGui, AFileThatCannotBeReadSaysWhy)
@@ -124,17 +150,47 @@ TEST_F(MusicXmlGui, AFileThatCannotBeReadSaysWhy)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("PK\x03\x04 not really a zip");
     f.close();
+    const QString plain = dir.filePath(QStringLiteral("hill.musicxml"));
+    QFile p(plain);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write(kTwoParts);
+    p.close();
+    const QString noModule = dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(noModule));
+    const QString reunion = QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl");
+
+    const struct {
+        QString path;
+        QString moduleFolder;
+        const char* says; // null: the file is read
+    } cases[] = {
+        { bad, programFolder(), "the file is not a readable zip archive" },
+        // Without the module no compressed file is read, and the message says so rather than
+        // blaming the file; a plain one needs no module.
+        { reunion, noModule, "compressed MusicXML (.mxl) cannot be read: " },
+        { plain, noModule, nullptr },
+    };
     Language lang = englishLanguage();
-    bool loaded = false;
-    QStringList told;
-    FrmMusicXmlLoad dialog(
-        lang, ui, [&](const MusicXmlScore&, const MusicXmlLayout&) { loaded = true; },
-        [&](const QString&, const QString& body) { told << body; });
-    EXPECT_FALSE(dialog.openFile(bad));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("This MusicXML file cannot be read:<br>")))
-        << told[0].toStdString();
-    EXPECT_EQ(dialog.voiceList()->count(), 0);
-    EXPECT_FALSE(dialog.apply());
-    EXPECT_FALSE(loaded);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        bool loaded = false;
+        QStringList told;
+        FrmMusicXmlLoad dialog(
+            lang, ui, [&](const MusicXmlScore&, const MusicXmlLayout&) { loaded = true; },
+            [&](const QString&, const QString& body) { told << body; });
+        dialog.setModuleFolder(c.moduleFolder);
+        if (!c.says) {
+            EXPECT_TRUE(dialog.openFile(c.path)) << told.join(u'\n').toStdString();
+            EXPECT_EQ(dialog.voiceList()->count(), 2);
+            continue;
+        }
+        EXPECT_FALSE(dialog.openFile(c.path));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("This MusicXML file cannot be read:<br>")))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QLatin1String(c.says))) << told[0].toStdString();
+        EXPECT_EQ(dialog.voiceList()->count(), 0);
+        EXPECT_FALSE(dialog.apply());
+        EXPECT_FALSE(loaded);
+    }
 }

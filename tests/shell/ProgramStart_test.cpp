@@ -28,7 +28,8 @@ QStringList neededLibraries(const QString& program)
 
 // Every export and --version starts the program: what it links is mapped and relocated each time,
 // so the editor's, the network's and the sound's libraries stay out of it, and so do those of the
-// formats few exports write (SVG, GIF). SQLite is linked into the program.
+// formats few exports write (SVG, GIF) or read (compressed MusicXML). SQLite is linked into the
+// program.
 TEST(ProgramStart, TheCommandLineProgramLinksOnlyWhatEveryStartNeeds)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty())
@@ -36,7 +37,7 @@ TEST(ProgramStart, TheCommandLineProgramLinksOnlyWhatEveryStartNeeds)
     const QStringList needed = neededLibraries(kProgram);
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Gui.so.6"))) << needed.join(u' ').toStdString();
     for (const char* banned : { "libQt6Widgets", "libQt6Network", "libQt6PrintSupport", "libfluidsynth",
-             "librtmidi", "libQt6Svg", "libgif", "libsqlite3" }) {
+             "librtmidi", "libQt6Svg", "libgif", "libzip", "libsqlite3" }) {
         for (const QString& lib : needed)
             EXPECT_FALSE(lib.startsWith(QLatin1String(banned))) << lib.toStdString();
     }
