@@ -85,6 +85,20 @@ DocumentSet::~DocumentSet() = default;
 
 QString DocumentSet::untitled() const { return m_ui.GetLangText(QStringLiteral("UnTitle")); }
 
+void DocumentSet::renameUntitled(const QString& before)
+{
+    const QString now = untitled();
+    if (before == now)
+        return;
+    for (QString& f : m_files) {
+        if (f == before)
+            f = now;
+    }
+    if (m_curFileName == before)
+        m_curFileName = now;
+    tabsChanged();
+}
+
 // ---- adding and switching ----
 
 bool DocumentSet::AddFileToList(const QString& fn)

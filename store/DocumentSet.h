@@ -114,6 +114,9 @@ public:
     const QString& curFileName() const { return m_curFileName; }
     // The text of "UnTitle".
     QString untitled() const;
+    // After a change of interface language: the documents known by the old word for "untitled"
+    // take the new one (else they would pass for files of that name).
+    void renameUntitled(const QString& before);
 
     // Every edit marks the document modified.
     void markModified() { DocModified = 1; }

@@ -49,6 +49,8 @@
 #include "store/ScoreText.h"
 
 #include <QAction>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -446,8 +448,10 @@ void MainWindow::buildMenus()
             if (!QFile::copy(file, m_paths.configFolder + QStringLiteral("/language.ini")))
                 return;
             QFile f(file);
+            const QString untitledBefore = m_set->untitled();
             if (f.open(QIODevice::ReadOnly))
                 m_lang.loadFromText(decodeLanguageFile(f.readAll()));
+            m_set->renameUntitled(untitledBefore);
             retranslate();
             m_set->statuchg();
             refreshPages();
@@ -712,8 +716,31 @@ void MainWindow::wireHooks()
     h.captionChanged = [this](const QString& caption) { setCaption(caption); };
 }
 
+void MainWindow::followLanguageInQtDialogs()
+{
+    const QString system = m_lang.GetLangText(u"SysLang");
+    const QString locale = system == QLatin1String("Chinese(GB)") ? QStringLiteral("zh_CN")
+        : system == QLatin1String("Chinese(Big5)")                 ? QStringLiteral("zh_TW")
+                                                                    : QString();
+    if (locale == m_qtTextsLocale)
+        return;
+    if (m_qtTexts)
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+    m_qtTexts.reset();
+    m_qtTextsLocale = locale;
+    if (locale.isEmpty())
+        return;
+    // Without Qt's translations installed the dialogs stay in English; nothing else depends on them.
+    auto texts = std::make_unique<QTranslator>();
+    if (texts->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(texts.get());
+        m_qtTexts = std::move(texts);
+    }
+}
+
 void MainWindow::retranslate()
 {
+    followLanguageInQtDialogs();
     for (QAction* a : findChildren<QAction*>()) {
         const QString key = a->property(captionKeyProperty).toString();
         if (!key.isEmpty())

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QTranslator;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -142,6 +143,7 @@ protected:
 
 private:
     void play(bool selectionOnly);
+    void followLanguageInQtDialogs();
     // The MIDI input, made when the keyboard is first asked about: making it loads the sound module
     // and its sixty libraries, which a start of the editor should not wait for.
     MidiInput* midiInput();
@@ -181,6 +183,9 @@ private:
     QHash<const Document*, QString> m_importedFrom; // score texts opened as new documents
     InterfaceFonts m_fonts;
     QString m_baseCaption;
+    // Qt's own texts (file, colour and print dialogs, standard buttons) in the interface language.
+    std::unique_ptr<QTranslator> m_qtTexts;
+    QString m_qtTextsLocale;
     QStringList m_recent;
     QByteArray m_keysCfg;
     bool m_firstActivation = true;

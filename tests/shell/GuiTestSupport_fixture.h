@@ -36,13 +36,19 @@ Language englishLanguage();
 // Remembers every message and question; answers from queues (Yes when empty).
 class ScriptedUi : public DocumentUi {
 public:
-    QString GetLangText(const QString& key) const override { return lang.GetLangText(key); }
+    QString GetLangText(const QString& key) const override
+    {
+        return (follows ? *follows : lang).GetLangText(key);
+    }
     void showMessage(const QString& captionKey, const QString& textKey) override { messages << textKey; }
     Answer ask(const QString& caption, const QString& text, bool withCancel) override;
     std::optional<QString> chooseOpenFile(const QString&, const QString&) override;
     SaveDialogResult chooseSaveFile(const SaveDialogRequest& request) override;
 
     Language lang = englishLanguage();
+    // The window's language, for tests that change it as a user does (the window's own interface
+    // follows the language it was given).
+    const Language* follows = nullptr;
     QStringList messages; // text keys of the message window
     QStringList questions; // texts of questions
     std::deque<Answer> answers;

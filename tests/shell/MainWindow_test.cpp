@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -52,6 +53,35 @@ protected:
     UserFolders folders;
     ScriptedUi ui;
 };
+
+// Untitled documents are known by the interface's word for "untitled": after a change of language
+// they keep being untitled (named by the file they came from), and a new one takes the new word.
+TEST_F(MainWindowTest, UntitledDocumentsStayUntitledAcrossALanguageChange)
+{
+    Language lang = englishLanguage();
+    ui.follows = &lang;
+    MainWindow w(folders.paths, lang, options());
+    const QString score = exampleScore("twinkle.txt");
+    w.startup(score);
+    DocumentSet& docs = w.documents();
+    ASSERT_EQ(docs.lstOpenFile().value(0), QStringLiteral("Untitled"));
+
+    QAction* chinese = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("简体中文"))
+            chinese = a;
+    ASSERT_NE(chinese, nullptr) << "no Chinese in the Language menu";
+    chinese->trigger();
+    ASSERT_NE(docs.untitled(), QStringLiteral("Untitled"));
+    EXPECT_EQ(docs.lstOpenFile().value(0), docs.untitled());
+    EXPECT_EQ(docs.curFileName(), docs.untitled());
+    EXPECT_EQ(w.tabStrip()->tab(0)->text(), QStringLiteral("..") + score.right(10));
+    EXPECT_TRUE(w.windowTitle().startsWith(score)) << w.windowTitle().toStdString();
+    // Qt's own dialogs follow, where Qt's translations are installed.
+    if (QFileInfo::exists(
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm")))
+        EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
 
 TEST_F(MainWindowTest, OpenSwitchPagesZoomPropertiesSaveAndReopen)
 {
