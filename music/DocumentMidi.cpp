@@ -1,5 +1,7 @@
 #include "music/DocumentMidi.h"
 
+#include "music/LayoutSlotPositions.h"
+#include "render/DrawContext.h"
 #include "render/TimeWalk.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
@@ -14,11 +16,40 @@ namespace {
     // A second run while one is going on does nothing and shows nothing.
     const QString kBusy;
 
+    // Lends the conversion the line layout's slot positions for one run when it has none of its
+    // own, so a tempo sign falls on the same note however the score is exported or played.
+    class LayoutForRun {
+    public:
+        LayoutForRun(Document& doc, ScoreToMidi& conversion)
+            : conv(conversion)
+            , lent(!conversion.hasSlotPositions())
+        {
+            if (!lent)
+                return;
+            dc.settings = doc.settings();
+            conv.setSlotPositions(layoutSlotPositions(dc));
+        }
+        ~LayoutForRun()
+        {
+            if (lent)
+                conv.setSlotPositions({});
+        }
+        LayoutForRun(const LayoutForRun&) = delete;
+        LayoutForRun& operator=(const LayoutForRun&) = delete;
+
+    private:
+        ScoreToMidi& conv;
+        bool lent;
+        DrawContext dc;
+    };
+
     PlaybackFiles writePlayback(const ScoreToMidi& conversion, QFile& cursor, const QString& workFolder)
     {
         PlaybackFiles files;
         files.cursorPath = cursor.fileName();
         files.cursorRecords = cursor.size() / kCursorRecordSize;
+        files.tempo = conversion.song().tempo;
+        files.tempoChanges = conversion.song().tempoChanges;
         cursor.close();
         files.midiPath = QDir(workFolder).filePath(QStringLiteral("data.tmp"));
         const MidiWriteResult written = WriteMidiFile(files.midiPath, conversion.song());
@@ -73,7 +104,10 @@ ScorePages documentPages(Document& doc)
 
 MidiWriteResult exportMidiFile(Document& doc, ScoreToMidi& conversion, const QString& path)
 {
+    if (conversion.running())
+        return { false, kBusy, QStringLiteral("a conversion is already running"), {}, {} };
     conversion.setPlayKey(loadPlayKey(doc.memdata()));
+    LayoutForRun layout(doc, conversion);
     const ConvertResult converted
         = conversion.MIDIPlayOrWrite(documentPages(doc), loadTractRows(doc.memdata()));
     if (!converted.ok)
@@ -101,6 +135,7 @@ PlaybackFiles preparePlayAll(Document& doc, ScoreToMidi& conversion, const QStri
     conversion.setPlayKey(loadPlayKey(doc.memdata()));
     ScorePages pages = documentPages(doc);
     pages.afterPage = std::move(afterPage);
+    LayoutForRun layout(doc, conversion);
     if (!conversion.MIDIPlayOrWrite(pages, loadTractRows(doc.memdata()), &cursor).ok)
         return { false, kBusy };
     return writePlayback(conversion, cursor, workFolder);

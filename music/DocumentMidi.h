@@ -23,6 +23,10 @@ std::vector<TractRow> loadTractRows(clsDB& db);
 // The document's pages for MIDIPlayOrWrite: every record of a page, by `y`.
 ScorePages documentPages(Document& doc);
 
+// The conversions below read tempo signs against the line layout's slot positions. When the
+// conversion has none (the command line, an export before anything was played), they lay the
+// lines out with the document's settings for the run.
+
 // Export: converts the whole score and writes the MIDI file (mnufileMID without its dialogs).
 // A failed write carries "Err_MIDFileIsOpened"; while another conversion runs nothing is done and
 // the key is empty.
@@ -36,6 +40,10 @@ struct PlaybackFiles {
     QString midiPath;
     QString cursorPath;
     qint64 cursorRecords = 0;
+    // The tempo map of the MIDI file, for the play bar's cursor: the header's tempo and the
+    // changes the score's tempo signs make (in cursor records, one per slot).
+    int tempo = 120;
+    std::vector<TempoChange> tempoChanges;
 };
 
 // Play all: converts the whole score with cursor records and writes both files. `afterPage`, when

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tunola {
@@ -23,17 +24,31 @@ struct MidiItem {
 
 using MidiVoice = std::vector<MidiItem>;
 
+// A tempo that holds from `slot` (counted from the start of the run) on, in quarter notes per minute.
+struct TempoChange {
+    int64_t slot = 0;
+    int tempo = 120;
+
+    bool operator==(const TempoChange&) const = default;
+};
+
+// Milliseconds one slot lasts at a tempo: a slot is 1/80 of a quarter note.
+inline double msPerSlot(int tempo) { return 60000.0 / (tempo > 0 ? tempo : 120) / 80.0; }
+
 // What the conversion hands to the file writer: the per-voice event lists, the program of
-// every track and the tempo in quarter notes per minute.
+// every track, the tempo in quarter notes per minute from the header and the tempo signs met on
+// the way (ascending slots, one per slot, each different from the tempo before it).
 struct MidiSong {
     std::array<MidiVoice, kMidiVoices> voices;
     std::array<int, kMidiTracks> programs {};
     int tempo = 120;
+    std::vector<TempoChange> tempoChanges;
 
     void clearEvents()
     {
         for (MidiVoice& v : voices)
             v.clear();
+        tempoChanges.clear();
     }
 };
 

@@ -38,29 +38,79 @@ namespace {
 
     bool isKey(int note) { return note >= 1 && note <= 127; }
 
-    void putNote(QByteArray& out, int64_t& pendingSlots, int status, int channel, int key, int velocity)
+    void putTempo(QByteArray& out, int tempo)
     {
-        putDelta(out, pendingSlots);
-        pendingSlots = 0;
-        out.append(char(status | channel));
-        out.append(char(key));
-        out.append(char(velocity));
+        out.append("\xFF\x51\x03", 3);
+        putBigEndian(out, uint32_t(midiTempoMicroseconds(tempo)), 3);
     }
 
-    void putTrack(QByteArray& out, int channel, const MidiVoice& items, int program, uint32_t tempoUs)
+    // The events of one track as they are written: time moves on in `pending` slots, and the
+    // tempo changes (track 0 only) go in between the notes where their slot falls.
+    struct TrackWriter {
+        QByteArray& out;
+        int channel;
+        const std::vector<TempoChange>& changes;
+        size_t nextChange = 0;
+        int64_t written = 0; // slot of the last event written
+        int64_t pending = 0; // slots since then
+
+        // Tempo changes up to the current time: before a note-off only those strictly before it,
+        // before a note-on those at its time too, so at one instant the notes that end let go
+        // first, the tempo changes and then the new notes sound.
+        void tempoUpTo(bool atNow)
+        {
+            const int64_t now = written + pending;
+            while (nextChange < changes.size()
+                && (changes[nextChange].slot < now || (atNow && changes[nextChange].slot == now))) {
+                const TempoChange& c = changes[nextChange++];
+                putDelta(out, c.slot - written);
+                putTempo(out, c.tempo);
+                written = c.slot;
+                pending = now - c.slot;
+            }
+        }
+
+        void note(int status, int key, int velocity)
+        {
+            tempoUpTo(status == 0x90);
+            putDelta(out, pending);
+            written += pending;
+            pending = 0;
+            out.append(char(status | channel));
+            out.append(char(key));
+            out.append(char(velocity));
+        }
+
+        // The changes after the last note, then the end of the track.
+        void end()
+        {
+            const int64_t now = written + pending;
+            for (; nextChange < changes.size(); ++nextChange) {
+                const TempoChange& c = changes[nextChange];
+                putDelta(out, c.slot - written);
+                putTempo(out, c.tempo);
+                written = std::max(written, c.slot);
+            }
+            putDelta(out, std::max<int64_t>(now - written, 0));
+            out.append("\xFF\x2F\x00", 3);
+        }
+    };
+
+    void putTrack(QByteArray& out, int channel, const MidiVoice& items, int program, int tempo,
+        const std::vector<TempoChange>& changes)
     {
         const qsizetype start = out.size();
         out.append("MTrk", 4);
         putBigEndian(out, 0, 4);
 
         out.append('\0');
-        out.append("\xFF\x51\x03", 3);
-        putBigEndian(out, tempoUs, 3);
+        putTempo(out, tempo);
         out.append('\0');
         out.append(char(0xC0 | channel));
         out.append(char(std::clamp(program, 0, 127)));
 
-        int64_t pending = 0; // slots since the last written event
+        TrackWriter w { out, channel, changes };
+        int64_t& pending = w.pending;
         std::vector<MidiItem> chord; // the members met so far, then the main note
         std::vector<int> held; // pitches left sounding for the next chord to carry on
         const auto contains = [](const std::vector<int>& v, int note) {
@@ -91,7 +141,7 @@ namespace {
             // Held pitches that nothing carries on end where this item starts.
             for (int h : held)
                 if (!contains(carried, h))
-                    putNote(out, pending, 0x80, channel, h, 0);
+                    w.note(0x80, h, 0);
             held.clear();
             if (!isKey(item.note)) {
                 // Rests only move time on; members before a rest have nothing to sound with.
@@ -101,7 +151,7 @@ namespace {
             }
             for (const MidiItem& m : chord)
                 if (!contains(carried, m.note))
-                    putNote(out, pending, 0x90, channel, m.note, 127);
+                    w.note(0x90, m.note, 127);
             // Added, not set: when the previous chord is carried on whole, nothing was written
             // here and its time is still pending.
             pending += item.slots;
@@ -117,14 +167,13 @@ namespace {
                 if (contains(next, m.note))
                     held.push_back(m.note);
                 else
-                    putNote(out, pending, 0x80, channel, m.note, 0);
+                    w.note(0x80, m.note, 0);
             }
             chord.clear();
         }
         for (int h : held)
-            putNote(out, pending, 0x80, channel, h, 0);
-        putDelta(out, pending);
-        out.append("\xFF\x2F\x00", 3);
+            w.note(0x80, h, 0);
+        w.end();
 
         const uint32_t length = uint32_t(out.size() - start - 8);
         for (int i = 0; i < 4; ++i)
@@ -151,9 +200,21 @@ QByteArray buildMidiFile(const MidiSong& song)
     putBigEndian(out, 1, 2);
     putBigEndian(out, kMidiTracks, 2);
     putBigEndian(out, kTicksPerQuarter, 2);
-    const uint32_t tempoUs = uint32_t(midiTempoMicroseconds(song.tempo));
+    // A change at the very start is the tempo every track opens with: a second event at time 0
+    // would be undone by the opening events of the tracks after it.
+    int opening = song.tempo;
+    std::vector<TempoChange> changes;
+    for (const TempoChange& c : song.tempoChanges) {
+        if (c.slot <= 0)
+            opening = c.tempo;
+        else
+            changes.push_back(c);
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+        [](const TempoChange& a, const TempoChange& b) { return a.slot < b.slot; });
+    const std::vector<TempoChange> none;
     for (int i = 0; i < kMidiTracks; ++i)
-        putTrack(out, i, song.voices[i], song.programs[i], tempoUs);
+        putTrack(out, i, song.voices[i], song.programs[i], opening, i == 0 ? changes : none);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "music/DocumentMidi.h"
 #include "music/GetDiao.h"
+#include "music/TempoMark.h"
 #include "render/DrawContext.h"
 #include "render/JianPuLine.h"
 #include "render/LyricWidths.h"
@@ -259,13 +260,9 @@ namespace {
             return MarkKind::Crescendo;
         if (r.t == LayerMore && r.datap.startsWith(QLatin1String(">jianruo")))
             return MarkKind::Diminuendo;
-        if (r.t == LayerTitle) {
-            static const QRegularExpression metronome(QStringLiteral("^\u2669\\s*=\\s*(\\d{2,3})$"));
-            const QRegularExpressionMatch m = metronome.match(r.datap.trimmed());
-            if (m.hasMatch()) {
-                tempo = m.captured(1).toInt();
-                return tempo >= 20 && tempo <= 400 ? MarkKind::Tempo : MarkKind::None;
-            }
+        if (const std::optional<int> value = tempoMarkOf(r)) {
+            tempo = *value;
+            return MarkKind::Tempo;
         }
         return MarkKind::None;
     }
@@ -280,19 +277,7 @@ namespace {
             int tempo = 0;
             if (markKind(records[i], name, tempo) == MarkKind::None)
                 continue;
-            const double centre = (records[i].y + records[i].h) / 2;
-            size_t best = records.size();
-            double bestDistance = 1500;
-            for (size_t j = 0; j < records.size(); ++j) {
-                const Record& n = records[j];
-                if (n.t != LayerNote || !n.note || n.bak == QLatin1String("BC"))
-                    continue;
-                const double distance = centre < n.y ? n.y - centre : centre > n.h ? centre - n.h : 0;
-                if (distance < bestDistance) {
-                    bestDistance = distance;
-                    best = j;
-                }
-            }
+            const size_t best = noteLineOf(records, records[i]);
             if (best < records.size())
                 out[best].push_back(i);
         }
@@ -390,7 +375,8 @@ namespace {
                 }
                 score.directions.push_back({ v, timeOf(best), Direction::Kind::Dynamic, name });
             } else if (kind == MarkKind::Tempo) {
-                score.directions.push_back({ 0, timeOf(noteFrom(m.x)), Direction::Kind::Tempo, {}, tempo });
+                score.directions.push_back(
+                    { 0, timeOf(noteFrom(tempoSignX(records, m))), Direction::Kind::Tempo, {}, tempo });
             } else {
                 const Direction::Kind wedge
                     = kind == MarkKind::Crescendo ? Direction::Kind::Crescendo : Direction::Kind::Diminuendo;

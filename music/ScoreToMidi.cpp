@@ -1,5 +1,6 @@
 #include "music/ScoreToMidi.h"
 
+#include "music/TempoMark.h"
 #include "render/Marks.h"
 
 #include "render/TimeWalk.h"
@@ -8,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace tunola {
 
@@ -100,6 +102,8 @@ void ScoreToMidi::beginRun(const std::vector<TractRow>& tract)
     midi.clearEvents();
     midi.programs = programTable(tract);
     midi.tempo = playKey.tempo;
+    runSlot = 0;
+    tempoSigns.clear();
     idle.fill(0);
     tie.fill(TieState::None);
     carried.fill(false);
@@ -114,6 +118,49 @@ void ScoreToMidi::endRun()
             endNote(v);
         carried[v] = false;
     }
+    // Signs at one slot: the last one met stands. A sign that repeats the tempo in force is
+    // no change.
+    std::stable_sort(tempoSigns.begin(), tempoSigns.end(),
+        [](const TempoChange& a, const TempoChange& b) { return a.slot < b.slot; });
+    std::vector<TempoChange> perSlot;
+    for (const TempoChange& c : tempoSigns) {
+        if (!perSlot.empty() && perSlot.back().slot == c.slot)
+            perSlot.back() = c;
+        else
+            perSlot.push_back(c);
+    }
+    int inForce = midi.tempo;
+    for (const TempoChange& c : perSlot) {
+        if (c.tempo == inForce)
+            continue;
+        midi.tempoChanges.push_back(c);
+        inForce = c.tempo;
+    }
+}
+
+int ScoreToMidi::tempoSignSlot(const Record& line, const CellGrid& grid, double signX) const
+{
+    if (!grid.ok && !grid.tooLong)
+        return 0;
+    // A sign written just left of its note (centred over it, or nudged by hand) still belongs to it.
+    constexpr double kReach = 60;
+    const int last = std::max(grid.lastSlot(), 0);
+    std::vector<int> starts { 0 };
+    for (const VoiceCells& voice : grid.voices) {
+        for (const Cell& c : voice.cells) {
+            if (c.kind != CellKind::LineEnd && c.groupSlot > 0 && c.groupSlot <= last)
+                starts.push_back(c.groupSlot);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const std::vector<double> x = slotPositions ? slotPositions(line, grid) : evenSlotPositions(line, grid);
+    int at = 0;
+    for (int s : starts) {
+        if (s < int(x.size()) && x[size_t(s)] <= signX + kReach)
+            at = s;
+    }
+    return at;
 }
 
 void ScoreToMidi::clearAccidentals()
@@ -250,6 +297,7 @@ bool ScoreToMidi::MIDIplay(const Record& record, QIODevice* cursor)
         if (s == last) {
             for (int& count : idle)
                 ++count;
+            runSlot += last + 1;
             break;
         }
         // Slots where no voice has a cell change nothing but time (tie states have settled at the
@@ -294,7 +342,17 @@ ConvertResult ScoreToMidi::MIDIPlayOrWrite(
         if (records.empty())
             break;
         clearAccidentals();
-        for (const Record& r : records) {
+        // Tempo signs by the note line they stand over.
+        std::map<size_t, std::vector<size_t>> signsOf;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (tempoMarkOf(records[i])) {
+                const size_t line = noteLineOf(records, records[i]);
+                if (line < records.size())
+                    signsOf[line].push_back(i);
+            }
+        }
+        for (size_t ri = 0; ri < records.size(); ++ri) {
+            const Record& r = records[ri];
             if (r.t == LayerTitle && !r.note) {
                 if (const std::optional<int> key = keyChangeIndex(r.datap))
                     playKey.keyOffset = loadPlayKey(*key, playKey.tempo, QStringLiteral("j")).keyOffset;
@@ -302,6 +360,15 @@ ConvertResult ScoreToMidi::MIDIPlayOrWrite(
             }
             if (r.t != LayerNote || !r.note || r.bak == QLatin1String("BC"))
                 continue;
+            const int64_t lineStart = runSlot;
+            if (const auto signs = signsOf.find(ri); signs != signsOf.end()) {
+                const CellGrid grid = walkNoteText(r.datap);
+                for (size_t si : signs->second) {
+                    const Record& sign = records[si];
+                    addTempoSign(
+                        lineStart + tempoSignSlot(r, grid, tempoSignX(records, sign)), *tempoMarkOf(sign));
+                }
+            }
             ++result.records;
             if (!MIDIplay(r, cursor))
                 ++result.recordErrors;
@@ -324,6 +391,10 @@ ConvertResult ScoreToMidi::playSelection(
     beginRun(tract);
     ConvertResult result { true, 0, 0 };
     for (const Record& r : selected) {
+        if (const std::optional<int> tempo = tempoMarkOf(r)) {
+            addTempoSign(runSlot, *tempo);
+            continue;
+        }
         if (!r.note || r.bak == QLatin1String("BC"))
             continue;
         ++result.records;

@@ -53,12 +53,16 @@ public:
     void setPlayKey(PlayKey key) { playKey = key; }
     const PlayKey& key() const { return playKey; }
     void setSlotPositions(SlotPositions positions) { slotPositions = std::move(positions); }
+    bool hasSlotPositions() const { return bool(slotPositions); }
 
     // Play all and export: every record of layer 1, page by page. `cursor`, when given, receives
-    // one cursor record per slot (playing); export passes none.
+    // one cursor record per slot (playing); export passes none. A key-change sign moves the key of
+    // the lines below it; a tempo sign "♩=N" changes the tempo at the note of its line under the
+    // sign (see tempoSignX and tempoSignSlot). Every run starts in the header's key and tempo.
     ConvertResult MIDIPlayOrWrite(
         const ScorePages& pages, const std::vector<TractRow>& tract, QIODevice* cursor = nullptr);
-    // Play selection: the given records in selection order, whatever their layer.
+    // Play selection: the given records in selection order, whatever their layer. A selected
+    // tempo sign changes the tempo where the next selected line starts.
     ConvertResult playSelection(
         const std::vector<Record>& selected, const std::vector<TractRow>& tract, QIODevice* cursor = nullptr);
 
@@ -74,17 +78,30 @@ public:
 
     const MidiSong& song() const { return midi; }
     bool running() const { return isRunning; }
+    // Slots the run has taken so far: a note record lasts its highest line end plus one slot, and
+    // all its lines start together.
+    int64_t runSlots() const { return runSlot; }
 
 private:
+    // Where in `line` (a slot of its grid) a tempo sign pointing at `signX` takes effect: the
+    // start of the note group under that x, a little to its left included, as the slot positions
+    // place the groups. A sign at or before the line's first note means its start.
+    int tempoSignSlot(const Record& line, const CellGrid& grid, double signX) const;
+
     bool recordCut = false;
     void endNote(int voice);
-    // Lets go of the notes ties were still carrying when the run ends.
+    // Lets go of the notes ties were still carrying when the run ends, and settles the tempo
+    // changes of the song.
     void endRun();
+    // A tempo sign met at a slot of the run; endRun sorts them out.
+    void addTempoSign(int64_t slot, int tempo) { tempoSigns.push_back({ slot, tempo }); }
 
     PlayKey playKey;
     SlotPositions slotPositions;
     MidiSong midi;
     bool isRunning = false;
+    int64_t runSlot = 0;
+    std::vector<TempoChange> tempoSigns; // in the order met
 
     // Per voice, for a whole run.
     std::array<int, kMidiVoices> idle {};

@@ -1544,7 +1544,8 @@ void MainWindow::play(bool selectionOnly)
     std::unique_ptr<Sequencer> sequencer = m_options.sequencer
         ? m_options.sequencer()
         : SoundModule(QCoreApplication::applicationDirPath()).createSequencer();
-    PlayBarFiles bar { files.midiPath, files.cursorPath, files.cursorRecords, work, doc.CurPage };
+    PlayBarFiles bar { files.midiPath, files.cursorPath, files.cursorRecords, work, doc.CurPage, files.tempo,
+        files.tempoChanges };
     PlayBar playBar(*sequencer, bar, *m_view, m_lang, this);
     playBar.start();
     if (m_options.playBarStarted)

@@ -178,7 +178,7 @@ bool PlayBar::start()
         return false;
     }
     m_audio = true;
-    m_clock = PlayCursorClock(m_files.cursorRecords, m_seq.lengthMs());
+    m_clock = PlayCursorClock(m_files.cursorRecords, m_seq.lengthMs(), m_files.tempo, m_files.tempoChanges);
     m_label->setText(playTimeText(0, m_seq.lengthMs()));
     m_timer->start();
     return true;
@@ -224,7 +224,7 @@ void PlayBar::statusUpdate()
             m_slider->setProgress(m_clock.progress(index));
         }
         m_label->setText(playTimeText(position, m_seq.lengthMs()));
-        m_extrapolated += m_clock.recordsPerUpdate(kUpdateMs);
+        m_extrapolated += m_clock.recordsPerUpdate(kUpdateMs, index);
         press(0);
     } else if (mode == SequencerMode::Stopped && m_seenPlaying) {
         m_seenPlaying = false;

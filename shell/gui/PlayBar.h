@@ -55,6 +55,9 @@ struct PlayBarFiles {
     qint64 cursorRecords = 0;
     QString pictureFolder; // where "m<page>.tmp" pictures are
     int shownPage = 0; // the page on the view when playing starts
+    // The tempo map the cursor follows: the header's tempo and the score's tempo changes.
+    int tempo = 120;
+    std::vector<TempoChange> tempoChanges;
 };
 
 class PlayBar : public QDialog {

@@ -1,3 +1,4 @@
+#include "music/MidiTiming.h"
 #include "music/MusicXmlContainer.h"
 #include "music/MusicXmlImport.h"
 
@@ -391,7 +392,23 @@ TEST(CliMusicXml, AFileOfAnotherNotationProgramPlaysThePitchesItWrites)
     EXPECT_TRUE(o.err.contains(QLatin1String("ties that come from another voice"))) << o.err.toStdString();
     // A tie that runs over the end of a note line holds its note into the next line: the
     // continuation strikes nothing.
-    const auto played = noteOns(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const auto played = noteOns(bytes);
     ASSERT_FALSE(tiedOn.empty()) << "the file has tied notes";
     expectSameNotes(played, expected, 4);
+
+    // Its ten tempos (the first of each bar that gives one, rounded) play at the bars that carry
+    // them. Every bar of this score starts on a whole quarter, so each change lies whole quarters
+    // in, plus the slot (6 ticks) between each two note lines before it, and there are fewer than
+    // 24 lines. The new tempo of bar 12 stands beside the new key at the start of a line: it
+    // still starts with the line, not at the note it is pushed over.
+    const std::optional<MidiTiming> timing = readMidiTiming(bytes);
+    ASSERT_TRUE(timing);
+    std::vector<int> tempos;
+    for (const MidiTiming::TempoChange& t : timing->tempos) {
+        tempos.push_back(int(std::lround(60e6 / double(t.usPerQuarter))));
+        EXPECT_EQ(t.tick % 6, 0) << t.tick;
+        EXPECT_LT(t.tick % 480, 6 * 24) << t.tick;
+    }
+    EXPECT_EQ(tempos, (std::vector<int> { 120, 114, 128, 108, 135, 114, 120, 124, 92, 74 }));
 }

@@ -5,6 +5,7 @@
 #include "tests/music/MidiBytes_fixture.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,11 @@ class ScoreDocument : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The conversions lay the lines out, and text measuring needs the GUI side of Qt.
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = { name, nullptr };
+        static QGuiApplication app(argc, argv);
         ASSERT_TRUE(dir.isValid());
         const QString empty = dir.filePath(QStringLiteral("data.dat"));
         ASSERT_TRUE(writeEmptyDocument(empty).ok);
@@ -58,6 +64,21 @@ protected:
         db.setField(QStringLiteral("n"), QString::number(q));
         db.setField(QStringLiteral("q"), q);
         ASSERT_TRUE(db.Update());
+    }
+
+    // A free text of the title layer, its box from y to y + 300.
+    void addText(const QString& text, int page, float x, float y)
+    {
+        Record r;
+        r.t = LayerTitle;
+        r.p = int16_t(page);
+        r.x = x;
+        r.y = y;
+        r.w = x + 700;
+        r.h = y + 300;
+        r.datap = text;
+        ASSERT_TRUE(doc->tempdata().select(Selection::insertCursor()));
+        ASSERT_GT(doc->tempdata().addRecord(r), 0);
     }
 
     QByteArray readFile(const QString& path)
@@ -127,4 +148,29 @@ TEST_F(ScoreDocument, PlayAllWritesTheMidiFileAndOneCursorRecordPerSlot)
     EXPECT_EQ(conversion.song().voices[0], (MidiVoice { { 69, 80 }, { 0, 1 }, { 67, 80 } }));
     EXPECT_EQ(sel.cursorRecords, 162);
     EXPECT_FALSE(preparePlaySelection(*doc, conversion, {}, dir.path()).ok);
+}
+
+TEST_F(ScoreDocument, ExportAndPlayAllCarryTheTempoSigns)
+{
+    setHeader(0, 120, QStringLiteral("j"));
+    addNotes(QStringLiteral("12"), 0, 1000);
+    addText(QString(QChar(0x2669)) + QStringLiteral("=60"), 0, 1000, 2600); // over the second line
+    addNotes(QStringLiteral("34"), 0, 3000);
+    const std::vector<TempoChange> expected { { 161, 60 } };
+
+    ScoreToMidi conversion;
+    const QString out = dir.filePath(QStringLiteral("song.mid"));
+    ASSERT_TRUE(exportMidiFile(*doc, conversion, out).ok);
+    EXPECT_EQ(conversion.song().tempoChanges, expected);
+    // Track 0: C and D, then at slot 161 (966 ticks) the new tempo before E.
+    EXPECT_EQ(trackChunk(readFile(out), 0).mid(27, 20),
+        hexBytes("00 903E7F 8360 803E00 06 FF5103 0F4240 00 90407F"));
+    // The line layout was lent for the run only.
+    EXPECT_FALSE(conversion.hasSlotPositions());
+
+    const PlaybackFiles files = preparePlayAll(*doc, conversion, dir.path());
+    ASSERT_TRUE(files.ok);
+    EXPECT_EQ(files.tempo, 120);
+    EXPECT_EQ(files.tempoChanges, expected);
+    EXPECT_EQ(files.cursorRecords, 322);
 }

@@ -85,7 +85,11 @@ void expectFluidSynthPlays(const MidiSong& song)
         }
         longest = std::max(longest, slots);
     }
-    const double seconds = double(longest) / 80 * midiTempoMicroseconds(song.tempo) / 1e6;
+    // At its slowest tempo, so that a slow stretch is not rendered for minutes.
+    int slowest = song.tempo;
+    for (const TempoChange& c : song.tempoChanges)
+        slowest = std::min(slowest, c.tempo);
+    const double seconds = double(longest) / 80 * midiTempoMicroseconds(slowest) / 1e6;
     if (!anyNote || seconds > 60)
         return;
     const RenderedAudio audio = renderWithFluidSynth(buildMidiFile(song));

@@ -149,3 +149,52 @@ TEST(MidiWriter, WritesWholeFileOrNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorKey, QStringLiteral("Err_MIDFileIsOpened"));
 }
+
+TEST(MidiWriter, TempoChangesGoIntoTrackZeroAtTheirTimes)
+{
+    struct Case {
+        const char* what;
+        MidiVoice voice;
+        std::vector<TempoChange> changes;
+        const char* events; // track 0 after its tempo and program change
+    } cases[] = {
+        { "between two notes: the off, then the tempo, then the on", { { 60, 80 }, { 62, 80 } },
+            { { 80, 60 } },
+            "00 903C7F 8360 803C00"
+            "00 FF5103 0F4240"
+            "00 903E7F 8360 803E00 00 FF2F00" },
+        { "in the middle of a note", { { 60, 80 } }, { { 40, 60 } },
+            "00 903C7F 8170 FF5103 0F4240 8170 803C00 00 FF2F00" },
+        { "in a rest", { { 60, 80 }, { 0, 80 }, { 62, 80 } }, { { 120, 60 } },
+            "00 903C7F 8360 803C00"
+            "8170 FF5103 0F4240"
+            "8170 903E7F 8360 803E00 00 FF2F00" },
+        { "after the last note, and two in a row", { { 60, 80 } }, { { 80, 60 }, { 200, 90 } },
+            "00 903C7F 8360 803C00"
+            "00 FF5103 0F4240"
+            "8550 FF5103 0A2C2B 00 FF2F00" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MidiSong song;
+        song.voices[0] = c.voice;
+        song.tempoChanges = c.changes;
+        expectFluidSynthPlays(song);
+        const QByteArray file = buildMidiFile(song);
+        const QByteArray track = trackChunk(file, 0);
+        EXPECT_EQ(track.mid(8, 10), hexBytes("00 FF5103 07A120 00 C000"));
+        EXPECT_EQ(track.mid(18), hexBytes(c.events));
+        // The other tracks open at the header's tempo as ever.
+        for (int i = 1; i < 16; ++i)
+            EXPECT_EQ(trackChunk(file, i), emptyTrack(i, 120, 0)) << "track " << i;
+    }
+
+    // A change at the very start is the tempo every track opens with.
+    MidiSong song;
+    song.voices[0] = { { 60, 80 } };
+    song.tempoChanges = { { 0, 60 } };
+    const QByteArray file = buildMidiFile(song);
+    EXPECT_EQ(
+        trackChunk(file, 0).mid(8), hexBytes("00 FF5103 0F4240 00 C000 00 903C7F 8360 803C00 00 FF2F00"));
+    EXPECT_EQ(trackChunk(file, 7), emptyTrack(7, 60, 0));
+}

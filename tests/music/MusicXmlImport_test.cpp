@@ -685,6 +685,12 @@ TEST_F(RoundTrip, EndingsDynamicsAndAKeyChangeGoIntoTheDocumentAndBackOut)
             { 67, 80 }, { 69, 80 }, { 71, 80 }, { 74, 240 } })));
     // The next run starts in the header's key again.
     EXPECT_EQ(sounds(*doc), played);
+    // The new tempo of bar 3 plays from the start of the second line (eight quarters and the
+    // slot between the lines in), laid out as the page draws it.
+    ScoreToMidi conversion;
+    ASSERT_TRUE(exportMidiFile(*doc, conversion, dir.filePath(QStringLiteral("changes.mid"))).ok);
+    EXPECT_EQ(conversion.song().tempo, 80);
+    EXPECT_EQ(conversion.song().tempoChanges, (std::vector<TempoChange> { { 641, 100 } }));
 
     // Exported: the same endings, dynamics, hairpins and changes, in the same bars.
     QBuffer exported;

@@ -387,3 +387,148 @@ TEST(ScoreToMidi, VeryLongLinesPlayUpToTheGridAndSaySo)
         EXPECT_NEAR(notes, c.notes, 1);
     }
 }
+
+namespace {
+
+// A free text "♩=<tempo>" whose left edge is at x, its box from y to y + 300.
+Record tempoSign(const QString& tempo, float x, float y)
+{
+    Record r;
+    r.t = LayerTitle;
+    r.x = x;
+    r.w = x + 700;
+    r.y = y;
+    r.h = y + 300;
+    r.datap = QString(QChar(0x2669)) + u'=' + tempo;
+    return r;
+}
+
+// Two lines of four quarters, the sign over the second (its box just above the line).
+std::vector<Record> signOverSecondLine(const QString& tempo)
+{
+    const QString four = QStringLiteral("1234");
+    return { noteRecord(four, 0, 1000), tempoSign(tempo, 1000, 2600), noteRecord(four, 0, 3000) };
+}
+
+ScorePages onePage(const std::vector<Record>& records)
+{
+    return { 1, [records](int) { return records; } };
+}
+
+// The slot where the group holding `note` starts in the first voice of a line.
+int slotOf(const QString& line, QChar note)
+{
+    const CellGrid grid = walkNoteText(line);
+    for (const Cell& c : grid.voices[0].cells) {
+        if (c.text.contains(note))
+            return c.groupSlot;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ScoreToMidi, ATempoSignChangesTheTempoAtTheNoteUnderIt)
+{
+    ScoreToMidi conv;
+    conv.setPlayKey({ 0, 120 });
+
+    // Over the second line: from that line's first slot on.
+    ASSERT_TRUE(conv.MIDIPlayOrWrite(onePage(signOverSecondLine(QStringLiteral("60"))), {}).ok);
+    EXPECT_EQ(conv.song().tempo, 120);
+    EXPECT_EQ(conv.song().tempoChanges, (std::vector<TempoChange> { { 321, 60 } }));
+    EXPECT_EQ(conv.runSlots(), 642);
+
+    // Over a bar in the middle of a line: at the first note of that bar. Without the layout the
+    // line's width is shared evenly by its slots; a sign stands over its note, a little past the
+    // slot's start, or a little before it.
+    const Record bars = noteRecord(QStringLiteral("1234/5678/1"), 0, 1000);
+    const CellGrid grid = walkNoteText(bars.datap);
+    const std::vector<double> x = evenSlotPositions(bars, grid);
+    const int five = slotOf(bars.datap, u'5');
+    ASSERT_EQ(five, 320);
+    struct Case {
+        double x;
+        int64_t slot;
+    } cases[] = {
+        { x[size_t(five)] + 40, five },
+        { x[size_t(five)] - 50, five },
+        { x[size_t(five)] - 200, slotOf(bars.datap, u'4') },
+        { x[size_t(slotOf(bars.datap, u'8'))] + 100, slotOf(bars.datap, u'8') },
+        { 200, 0 }, // left of the line: its start
+        { bars.x + 10, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        ASSERT_TRUE(
+            conv.MIDIPlayOrWrite(onePage({ tempoSign(QStringLiteral("60"), float(c.x), 500), bars }), {}).ok);
+        EXPECT_EQ(conv.song().tempoChanges, (std::vector<TempoChange> { { c.slot, 60 } }));
+    }
+}
+
+TEST(ScoreToMidi, TempoSignsThatChangeNothingAreDropped)
+{
+    const Record first = noteRecord(QStringLiteral("1234"), 0, 1000);
+    const Record second = noteRecord(QStringLiteral("1234"), 0, 3000);
+    const auto changes = [&](std::vector<Record> signs) {
+        ScoreToMidi conv;
+        conv.setPlayKey({ 0, 90 });
+        signs.push_back(first);
+        signs.push_back(second);
+        EXPECT_TRUE(conv.MIDIPlayOrWrite(onePage(signs), {}).ok);
+        return conv.song().tempoChanges;
+    };
+    using Changes = std::vector<TempoChange>;
+    // The tempo already in force is no change.
+    EXPECT_EQ(changes({ tempoSign(QStringLiteral("90"), 1000, 2600) }), Changes {});
+    EXPECT_EQ(
+        changes({ tempoSign(QStringLiteral("60"), 1000, 500), tempoSign(QStringLiteral("60"), 1000, 2600) }),
+        (Changes { { 0, 60 } }));
+    // Two at one place: the one met last stands.
+    EXPECT_EQ(
+        changes({ tempoSign(QStringLiteral("60"), 1000, 2500), tempoSign(QStringLiteral("72"), 1000, 2600) }),
+        (Changes { { 321, 72 } }));
+    // Not signs: out of range, other words, another layer; and one far from every line.
+    Record more = tempoSign(QStringLiteral("60"), 1000, 2600);
+    more.t = LayerMore;
+    EXPECT_EQ(changes({ tempoSign(QStringLiteral("500"), 1000, 2600),
+                  tempoSign(QStringLiteral("60 rit."), 1000, 2600), more,
+                  tempoSign(QStringLiteral("60"), 1000, 6000) }),
+        Changes {});
+
+    // The next run starts at the header's tempo again.
+    ScoreToMidi conv;
+    conv.setPlayKey({ 0, 90 });
+    ASSERT_TRUE(conv.MIDIPlayOrWrite(onePage(signOverSecondLine(QStringLiteral("60"))), {}).ok);
+    ASSERT_EQ(conv.song().tempoChanges.size(), 1u);
+    ASSERT_TRUE(conv.MIDIPlayOrWrite(onePage({ first, second }), {}).ok);
+    EXPECT_EQ(conv.song().tempo, 90);
+    EXPECT_EQ(conv.song().tempoChanges, Changes {});
+
+    // Play selection: a selected sign changes the tempo where the next selected line starts.
+    ASSERT_TRUE(conv.playSelection({ first, tempoSign(QStringLiteral("60"), 0, 0), second }, {}).ok);
+    EXPECT_EQ(conv.song().tempoChanges, (Changes { { 321, 60 } }));
+    ASSERT_TRUE(conv.playSelection({ first, second }, {}).ok);
+    EXPECT_EQ(conv.song().tempoChanges, Changes {});
+}
+
+TEST(ScoreToMidi, FourQuartersAt120ThenFourAt60LastSixSeconds)
+{
+    ScoreToMidi conv;
+    conv.setPlayKey({ 0, 120 });
+    ASSERT_TRUE(conv.MIDIPlayOrWrite(onePage(signOverSecondLine(QStringLiteral("60"))), {}).ok);
+    const RenderedAudio audio = renderWithFluidSynth(buildMidiFile(conv.song()));
+    ASSERT_TRUE(audio.ok) << audio.error.toStdString();
+    // 2 s, the slot between the lines (6.25 ms), 4 s; the last note ends the file. The player
+    // finishes a little before the file's length once the tempo has changed (86 ms here) while
+    // every note starts on time.
+    EXPECT_EQ(audio.lengthMs, 6006);
+    EXPECT_GE(audio.renderedMs, 5850);
+    EXPECT_LE(audio.renderedMs, 6100);
+    // The quarters strike every 500 ms, then every second from the change on; half-way between
+    // the slow ones nothing new is struck.
+    for (int at : { 0, 500, 1000, 1500, 2006, 3006, 4006, 5006 })
+        EXPECT_GT(audio.peak(at, at + 60), 2500) << at << " ms";
+    for (int at : { 2506, 3506, 4506 })
+        EXPECT_LT(audio.peak(at, at + 60), 2000) << at << " ms";
+}
