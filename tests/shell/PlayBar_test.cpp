@@ -1,7 +1,8 @@
 #include "GuiTestSupport_fixture.h"
 
-#include "music/FakeSequencer.h"
 #include "edit/EditContext.h"
+#include "music/FakeSequencer.h"
+#include "music/MidiWriter.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/LanguageForm.h"
 #include "shell/gui/MainWindow.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -132,6 +134,46 @@ TEST_F(PlayBarTest, SeekingFromTheSliderAndPause)
     MainWindow w(folders.paths, lang, o);
     w.startup(exampleScore("twinkle.txt"));
     w.playAll();
+}
+
+// After a tempo change the cursor keeps to the notes: four quarters at 120, the slot between the
+// lines, four at 60. Each cursor record holds its own index as x.
+TEST_F(PlayBarTest, TheCursorKeepsPaceThroughATempoChange)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MidiSong song;
+    song.voices[0] = { { 60, 80 }, { 62, 80 }, { 64, 80 }, { 65, 80 }, { 0, 1 }, { 60, 80 }, { 62, 80 },
+        { 64, 80 }, { 65, 80 } };
+    song.tempoChanges = { { 321, 60 } };
+    PlayBarFiles files { dir.filePath(QStringLiteral("data.tmp")), dir.filePath(QStringLiteral("pos.x")), 642,
+        dir.path(), 0, 120, song.tempoChanges };
+    ASSERT_TRUE(WriteMidiFile(files.midiPath, song).ok);
+    QByteArray records;
+    for (int i = 0; i < 642; ++i)
+        appendCursorRecord(records, { i, 1440, 2000, 0, 1 });
+    QFile pos(files.cursorPath);
+    ASSERT_TRUE(pos.open(QIODevice::WriteOnly));
+    pos.write(records);
+    pos.close();
+
+    Language lang = englishLanguage();
+    PageViewer view;
+    FakeSequencer fake;
+    PlayBar bar(fake, files, view, lang);
+    ASSERT_TRUE(bar.start());
+    EXPECT_EQ(fake.lengthMs(), 6006);
+    // 1 s at 120 is 160 slots; 3 s in is 994 ms past the change at 2006.25 ms, 79 slots at 60.
+    // In proportion to the length the cursor would stand at 320, a whole second behind.
+    fake.advance(1000);
+    bar.statusUpdate();
+    EXPECT_EQ(bar.lastRecord().x, 160);
+    fake.advance(2000);
+    bar.statusUpdate();
+    EXPECT_EQ(bar.lastRecord().x, 400);
+    // Between the sequencer's updates the cursor moves on at the tempo in force: 200 ms is 16 slots.
+    bar.statusUpdate();
+    EXPECT_EQ(bar.lastRecord().x, 416);
 }
 
 TEST_F(PlayBarTest, WithoutSoundTheBarSaysSo)
