@@ -13,6 +13,10 @@ namespace {
 
     constexpr int kFirst = 53;
 
+    // Rows: values and sharps/flats; octaves; rests and degrees; silent notes, bar and edits.
+    constexpr int kRows[4][8] = { { 56, 55, 54, 53, 62, 63, 64, 0 }, { 57, 58, 59, 60, 61, 0, 0, 0 },
+        { 65, 66, 67, 68, 69, 70, 71, 72 }, { 73, 74, 75, 76, 77, 78, 79, 80 } };
+
     // Captions that are signs, the same in every language.
     QString sign(int button)
     {
@@ -64,12 +68,9 @@ NoteEntryPanel::NoteEntryPanel(Translate tr, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(2);
-    // Rows: values and sharps/flats; octaves; rests and degrees; silent notes, bar and edits.
-    const int rows[4][8] = { { 56, 55, 54, 53, 62, 63, 64, 0 }, { 57, 58, 59, 60, 61, 0, 0, 0 },
-        { 65, 66, 67, 68, 69, 70, 71, 72 }, { 73, 74, 75, 76, 77, 78, 79, 80 } };
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 8; ++c) {
-            const int number = rows[r][c];
+            const int number = kRows[r][c];
             if (!number)
                 continue;
             auto* b = new QToolButton;
@@ -88,6 +89,16 @@ NoteEntryPanel::NoteEntryPanel(Translate tr, QWidget* parent)
     for (int n : { 53, 54, 55, 56, 57, 58, 59, 60, 61, 62 })
         m_buttons[n - kFirst]->setCheckable(true);
     retranslate();
+}
+
+QList<int> NoteEntryPanel::buttonsInOrder()
+{
+    QList<int> out;
+    for (const auto& row : kRows)
+        for (int number : row)
+            if (number)
+                out << number;
+    return out;
 }
 
 QToolButton* NoteEntryPanel::button(int number) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -22,6 +23,8 @@ public:
     // Marks the buttons of the current value, octave and preference.
     void showState(int value, int octave, bool flats);
     QToolButton* button(int number) const;
+    // The button numbers as the palette shows them, row by row.
+    static QList<int> buttonsInOrder();
 
 Q_SIGNALS:
     void pressed(int button, bool shift);

@@ -1,10 +1,12 @@
 #include "shell/gui/LayoutCommands.h"
 
 #include "edit/LineSettings.h"
+#include "edit/NoteWidths.h"
 #include "edit/SpacingSettings.h"
 #include "edit/widgets/AutoAlignDialog.h"
 #include "edit/widgets/InsertDialogs.h"
 #include "edit/widgets/LineSettingDialog.h"
+#include "edit/widgets/NoteWidthsDialog.h"
 #include "edit/widgets/PictureLibraryDialog.h"
 #include "edit/widgets/SpacingDialog.h"
 #include "render/Marks.h"
@@ -291,6 +293,22 @@ void LayoutCommands::spacingSettings()
         spacingForm(db.current()), [this](const QString& k) { return tr(k); }, m_parts.window);
     if (runWindow(d) == QDialog::Accepted)
         m_parts.editing->apply(applySpacing(doc, ctx, bh, d.form()));
+}
+
+void LayoutCommands::noteWidths()
+{
+    if (!ready())
+        return;
+    Document& doc = m_parts.documents->current();
+    // Refused before the window opens: the user should not type widths that cannot be taken.
+    if (doc.settings().locked) {
+        m_parts.ui->showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit"));
+        return;
+    }
+    NoteWidthsDialog d(
+        tunola::noteWidths(doc.settings()), [this](const QString& k) { return tr(k); }, m_parts.window);
+    if (runWindow(d) == QDialog::Accepted)
+        m_parts.editing->apply(applyNoteWidths(doc, *m_parts.editing->context(), d.widths()));
 }
 
 void LayoutCommands::lineSettings()

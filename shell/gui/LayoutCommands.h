@@ -15,9 +15,9 @@ class QMainWindow;
 class QMenu;
 
 // The layout and insert commands of the main window: the align items, "DistanceSame...",
-// "AutoAlign...", the layout options of the Option menu, the voice spacing and voice settings
-// windows, and the Insert menu's marks, pictures, page numbers, key changes and tuplet slurs. The
-// main window makes one and lets it add its items to the menus; everything here only opens the
+// "AutoAlign...", the layout options and note widths of the Option menu, the voice spacing and voice
+// settings windows, and the Insert menu's marks, pictures, page numbers, key changes and tuplet slurs.
+// The main window makes one and lets it add its items to the menus; everything here only opens the
 // windows and runs the commands of edit/.
 namespace tunola {
 
@@ -57,6 +57,7 @@ public:
     void toggleOption(LayoutOption option);
     void equalBars(bool on);
     void spacingSettings();
+    void noteWidths(); // "NoteSetup"
     void lineSettings();
     void insertMark(const QString& markText);
     void insertTupletSlur();

@@ -6,6 +6,7 @@
 #include "edit/widgets/NoteEntryPanel.h"
 #include "edit/widgets/PitchPanel.h"
 #include "edit/widgets/PropertyPanelWidget.h"
+#include "edit/widgets/ShortcutKeysWindow.h"
 #include "edit/ClipboardCopy.h"
 #include "music/DocumentMidi.h"
 #include "music/LayoutSlotPositions.h"
@@ -466,8 +467,8 @@ void MainWindow::buildMenus()
     connect(option, &QMenu::aboutToShow, this, &MainWindow::refreshMidiKeyboardItem);
     option->addAction(
         makeAction(QStringLiteral("IMSwitch"), [this] { setKeyStyle(KeyStyle((int(m_keyStyle) + 1) % 3)); }));
-    option->addAction(makeAction(QStringLiteral("ShortcutKeys")));
-    option->addAction(makeAction(QStringLiteral("NoteSetup")));
+    option->addAction(makeAction(QStringLiteral("ShortcutKeys"), [this] { showShortcutKeys(); }));
+    option->addAction(makeAction(QStringLiteral("NoteSetup"), [layout] { layout->noteWidths(); }));
     m_web->addOptionItems(option);
     layout->addOptionItems(option);
 
@@ -506,6 +507,18 @@ void MainWindow::buildMenus()
     bar->setProperty(captionKeyProperty, QStringLiteral("ToolBar"));
     view->addAction(bar->toggleViewAction());
     refreshRecentMenu();
+}
+
+void MainWindow::showShortcutKeys()
+{
+    ShortcutKeysWindow window(
+        m_shortcuts, *m_notePanel, [this](const QString& key) { return m_lang.GetLangText(key); }, this);
+    window.exec();
+    // Kept for the end of the run, as a right click on the palette keeps them.
+    m_keysCfg = m_shortcuts.save();
+    // Notes being typed go on in the editor with the new keys.
+    if (!m_editing->textBox()->isVisible())
+        focusPage();
 }
 
 void MainWindow::buildPanels()

@@ -92,6 +92,8 @@ public:
     void setKeyStyle(KeyStyle style);
     KeyStyle keyStyle() const { return m_keyStyle; }
     ShortcutKeys& shortcutKeys() { return m_shortcuts; }
+    // Every note palette button with its shortcut keys, to change them.
+    void showShortcutKeys();
     NoteEntryPanel* notePanel() const { return m_notePanel; }
     PitchPanel* pitchPanel() const { return m_pitchPanel; }
     // The entry state as the status line shows it.

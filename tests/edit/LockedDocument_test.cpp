@@ -1,4 +1,5 @@
 #include "edit/AlignCommands.h"
+#include "edit/NoteWidths.h"
 #include "edit/RecordCommands.h"
 #include "edit/TransposeCommands.h"
 #include "edit/UndoCommands.h"
@@ -42,6 +43,10 @@ TEST(LockedDocument, EveryChangingCommandRefusesWithOneMessage)
         { "delete", [&] { return cmddelrecord(e.doc(), e.ctx()); } },
         { "clear the layer", [&] { return cmddelall(e.doc(), e.ctx()); } },
         { "automatic layout", [&] { return AutoAlign(e.doc(), e.ctx(), align); } },
+        { "note widths",
+            [&] {
+                return applyNoteWidths(e.doc(), e.ctx(), { { 3, 3, 3, 3 } });
+            } },
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
