@@ -46,9 +46,9 @@ namespace {
     };
 
     // Lyric widths come from the lyric records under the first voice; `cleared` collects the records
-    // whose draw lists the new layout invalidates.
-    std::vector<double> lyricWidthsFor(
-        DrawContext& dc, const Record& rec, const LineEnv& env, std::vector<int>* cleared)
+    // whose draw lists the new layout invalidates. `grid` is the walk of the record's text.
+    std::vector<double> lyricWidthsFor(DrawContext& dc, const Record& rec, const CellGrid& grid,
+        const LineEnv& env, std::vector<int>* cleared)
     {
         std::vector<const Record*> lyrics = lyricRecordsBelow(env.following, rec);
         if (cleared) {
@@ -58,10 +58,9 @@ namespace {
         if (rec.t != LayerNote || !dc.settings.wordAutoWidth || lyrics.empty())
             return {};
         // The widths are matched to the note groups of the first voice.
-        CellGrid probe = walkNoteText(rec.datap);
         int notes = 0;
-        if (!probe.voices.empty()) {
-            for (const Cell& c : probe.voices[0].cells)
+        if (!grid.voices.empty()) {
+            for (const Cell& c : grid.voices[0].cells)
                 notes += c.kind == CellKind::Note || c.kind == CellKind::Chord
                     || c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
         }
@@ -165,7 +164,7 @@ namespace {
         }
 
         void drawVoice(int v);
-        void JianPuShow(const Cell& cell);
+        void JianPuShow(const Cell& cell, const std::vector<Token>& toks);
         void drawNote(QChar c, double x);
         void JianShiXian(int count, double x);
         void YinGaoYuanDian(double x, int above, int below, int underlines);
@@ -197,8 +196,10 @@ namespace {
         dc.penWidth = 1;
         dc.fontStyle = (rec.fb ? 1 : 0) + (rec.fi ? 2 : 0);
 
-        std::vector<double> lyricWidths = lyricWidthsFor(dc, rec, env, &res.lyricRecords);
-        if (!buildLineLayout(dc, gw, rec, lyricWidths, L)) {
+        // Walked once: the lyric widths follow the notes of the walk, and the layout is made of it.
+        L.grid = walkNoteText(rec.datap);
+        std::vector<double> lyricWidths = lyricWidthsFor(dc, rec, L.grid, env, &res.lyricRecords);
+        if (!layOutWalkedLine(dc, gw, rec, lyricWidths, L)) {
             // The walk stopped at an error (a tuplet without a count, an oversized line): the groups
             // before it are still drawn, the record ends there.
             res.ok = false;
@@ -269,7 +270,9 @@ namespace {
         if (staff)
             staffRenderer->beginVoice(dc, v, top);
 
-        for (const Cell& c : L.grid.voices[v].cells) {
+        const std::vector<Cell>& cells = L.grid.voices[v].cells;
+        for (size_t ci = 0; ci < cells.size(); ++ci) {
+            const Cell& c = cells[ci];
             if (c.slot < 0 || c.slot > L.lastSlot)
                 continue;
             if (staff) {
@@ -284,7 +287,7 @@ namespace {
                 continue;
             }
             cellUnderlined = false;
-            JianPuShow(c);
+            JianPuShow(c, L.tokens[v][ci]);
             if (!cellUnderlined)
                 endRun();
         }
@@ -294,9 +297,8 @@ namespace {
         barsReached = std::max(barsReached, voiceBars);
     }
 
-    void LineRenderer::JianPuShow(const Cell& cell)
+    void LineRenderer::JianPuShow(const Cell& cell, const std::vector<Token>& toks)
     {
-        std::vector<Token> toks = tokenizeCell(cell.text);
         const int slot = cell.slot;
         const double sx = L.slotX[slot];
         const int ni = noteTokenIndex(toks);
@@ -913,7 +915,8 @@ std::vector<double> lineSlotX(DrawContext& dc, const Record& record, const LineE
     try {
         GlyphWidths gw(dc);
         LineLayout layout;
-        buildLineLayout(dc, gw, record, lyricWidthsFor(dc, record, env, nullptr), layout);
+        layout.grid = walkNoteText(record.datap);
+        layOutWalkedLine(dc, gw, record, lyricWidthsFor(dc, record, layout.grid, env, nullptr), layout);
         return layout.slotX;
     } catch (...) {
         return {};

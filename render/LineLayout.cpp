@@ -9,27 +9,14 @@
 #include "store/Numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace tunola {
 
 using namespace syntax;
 
 namespace {
-
-    QString cacheKey(const QString& font, double size, int style, const QString& text)
-    {
-        // Size and style go in as their raw bits: formatting the size as a number was a tenth of
-        // laying out a page.
-        char16_t bits[6];
-        std::memcpy(bits, &size, sizeof size);
-        std::memcpy(bits + 4, &style, sizeof style);
-        QString key;
-        key.reserve(font.size() + text.size() + 8);
-        key.append(font).append(u'\x1f').append(QStringView(bits, 6)).append(u'\x1f').append(text);
-        return key;
-    }
 
     // The note-width setting for a value: minimum width of the group in digit widths, whole numbers,
     // 0 read as one digit.
@@ -109,49 +96,81 @@ namespace {
             return;
         }
         // Water level: the width per slot that, with the wider slots kept, fills the target exactly.
-        std::vector<double> sorted(out.spreadWidth.begin() + from, out.spreadWidth.begin() + to);
-        std::sort(sorted.begin(), sorted.end());
-        double above = 0; // sum of the spreads above the level
-        double level = target / count;
-        for (int j = count; j >= 1; --j) {
-            level = (target - above) / j;
-            if (level >= sorted[j - 1])
-                break;
-            above += sorted[j - 1];
+        // The spreads are taken widest first until the level clears the next one. A group spreads
+        // one share over all of its slots, so a line's thousand slots hold a few dozen runs of
+        // equal spreads: the runs are sorted instead of the slots, and each run still adds its
+        // spreads one at a time, so the sums and the level are the same to the last bit.
+        std::vector<std::pair<double, int>> runs; // spread, slots
+        for (int k = from; k < to; ++k) {
+            const double spread = out.spreadWidth[k];
+            if (!runs.empty() && runs.back().first == spread)
+                ++runs.back().second;
+            else
+                runs.emplace_back(spread, 1);
         }
+        std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        double level = target / count;
+        [&] {
+            double above = 0; // sum of the spreads above the level
+            int j = count;
+            for (const auto& [spread, slots] : runs) {
+                for (int i = 0; i < slots; ++i, --j) {
+                    level = (target - above) / j;
+                    if (level >= spread)
+                        return;
+                    above += spread;
+                }
+            }
+        }();
         for (int k = from; k < to; ++k)
             slotWidth[k] = out.glyphWidth[k] + std::max(out.spreadWidth[k], level);
     }
 
 } // namespace
 
+GlyphWidths::FontTable& GlyphWidths::table(const QString& font, double size)
+{
+    const int style = dc_.fontStyle;
+    // Sizes are told apart by their bits, as a hash key would: a size that is not a number still
+    // finds its table.
+    auto matches = [&](const FontTable& t) {
+        return std::bit_cast<quint64>(t.size) == std::bit_cast<quint64>(size) && t.style == style
+            && t.font == font;
+    };
+    if (last_ && matches(*last_))
+        return *last_;
+    auto it = std::find_if(tables_.begin(), tables_.end(), matches);
+    last_ = it != tables_.end() ? &*it : &tables_.emplace_back(FontTable { font, size, style, {}, {}, {} });
+    return *last_;
+}
+
 double GlyphWidths::width(const QString& font, double size, const QString& text)
 {
-    QString key = cacheKey(font, size, dc_.fontStyle, text);
-    auto it = widths_.constFind(key);
-    if (it != widths_.constEnd())
+    QHash<QString, double>& widths = table(font, size).widths;
+    auto it = widths.constFind(text);
+    if (it != widths.constEnd())
         return *it;
     double w = MeasureTextWidth(dc_, font, size, text);
-    widths_.insert(key, w);
+    widths.insert(text, w);
     return w;
 }
 
 double GlyphWidths::height(const QString& font, double size, const QString& text)
 {
-    QString key = cacheKey(font, size, dc_.fontStyle, text);
-    auto it = heights_.constFind(key);
-    if (it != heights_.constEnd())
+    QHash<QString, double>& heights = table(font, size).heights;
+    auto it = heights.constFind(text);
+    if (it != heights.constEnd())
         return *it;
     double h = measureTextPixels(dc_, text, font, size).height() * dc_.twipsPerPixelY;
-    heights_.insert(key, h);
+    heights.insert(text, h);
     return h;
 }
 
 QRectF GlyphWidths::ink(const QString& font, double size, const QString& text)
 {
-    QString key = cacheKey(font, size, dc_.fontStyle, text);
-    auto it = inks_.constFind(key);
-    if (it != inks_.constEnd())
+    QHash<QString, QRectF>& inks = table(font, size).inks;
+    auto it = inks.constFind(text);
+    if (it != inks.constEnd())
         return *it;
     // The outline's origin is the top-left of the text box, which the text primitive places 0.38
     // of a digit left of the x it is given.
@@ -163,7 +182,7 @@ QRectF GlyphWidths::ink(const QString& font, double size, const QString& text)
         tw = QRectF(QPointF((box.left() - shift) * dc_.twipsPerPixelX, box.top() * dc_.twipsPerPixelY),
             QPointF((box.right() - shift) * dc_.twipsPerPixelX, box.bottom() * dc_.twipsPerPixelY));
     }
-    inks_.insert(key, tw);
+    inks.insert(text, tw);
     return tw;
 }
 
@@ -247,6 +266,12 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     const std::vector<double>& lyricWidths, LineLayout& out)
 {
     out.grid = walkNoteText(record.datap);
+    return layOutWalkedLine(dc, gw, record, lyricWidths, out);
+}
+
+bool layOutWalkedLine(DrawContext& dc, GlyphWidths& gw, const Record& record,
+    const std::vector<double>& lyricWidths, LineLayout& out)
+{
     out.exp = parseNoteExp(record.exp);
     const CellGrid& grid = out.grid;
     const int voiceCount = int(grid.voices.size());
@@ -271,6 +296,7 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     out.barWidth.assign(slots, 0);
     out.preBarWidth.assign(slots, 0);
     out.digitWidth.assign(slots, 0);
+    out.tokens.assign(voiceCount, {});
     out.barCount.assign(voiceCount, 0);
     out.noteCount.assign(voiceCount, 0);
 
@@ -321,10 +347,15 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
         int lastNoteSlot = -1;
         double lastInk = 0;
         bool lastCentred = false;
-        for (const Cell& c : grid.voices[v].cells) {
+        const std::vector<Cell>& cells = grid.voices[v].cells;
+        std::vector<std::vector<Token>>& voiceTokens = out.tokens[v];
+        voiceTokens.resize(cells.size());
+        for (size_t ci = 0; ci < cells.size(); ++ci) {
+            const Cell& c = cells[ci];
             if (c.slot < 0 || c.slot > N)
                 continue;
-            std::vector<Token> toks = tokenizeCell(c.text);
+            voiceTokens[ci] = tokenizeCell(c.text);
+            const std::vector<Token>& toks = voiceTokens[ci];
             const int ni = noteTokenIndex(toks);
             const int prefixEnd = ni >= 0 ? ni : int(toks.size());
             // A staff voice sets its accidentals, wider than the numbered ones, left of the head
@@ -441,10 +472,12 @@ bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
         }
         std::vector<int> bounds { 0 };
         if (voiceCount > 0) {
-            for (const Cell& c : grid.voices[most].cells) {
+            const std::vector<Cell>& cells = grid.voices[most].cells;
+            for (size_t ci = 0; ci < cells.size(); ++ci) {
+                const Cell& c = cells[ci];
                 if (c.slot <= bounds.back() || c.slot >= N)
                     continue;
-                for (const Token& t : tokenizeCell(c.text)) {
+                for (const Token& t : out.tokens[most][ci]) {
                     if (t.kind == TokenKind::BarLine && t.counted) {
                         bounds.push_back(c.slot);
                         break;

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace tunola {
@@ -37,6 +38,8 @@ public:
         : dc_(dc)
     {
     }
+    GlyphWidths(const GlyphWidths&) = delete;
+    GlyphWidths& operator=(const GlyphWidths&) = delete;
     double width(const QString& font, double size, const QString& text);
     double height(const QString& font, double size, const QString& text);
     // The box of the ink `text` leaves, in twips: x from where the text is drawn, y from the top of
@@ -46,10 +49,21 @@ public:
     double ascent(const QString& font, double size);
 
 private:
+    // What is measured in one font, size and style, by text. A line is measured almost all in its
+    // voice's font: the table used last is tried first, so that a lookup hashes the text alone.
+    struct FontTable {
+        QString font;
+        double size;
+        int style;
+        QHash<QString, double> widths;
+        QHash<QString, double> heights;
+        QHash<QString, QRectF> inks;
+    };
+    FontTable& table(const QString& font, double size);
+
     DrawContext& dc_;
-    QHash<QString, double> widths_;
-    QHash<QString, double> heights_;
-    QHash<QString, QRectF> inks_;
+    std::deque<FontTable> tables_; // a deque: last_ stays valid as tables are added
+    FontTable* last_ = nullptr;
 };
 
 // The slot grid of a record with the widths of the first pass and the spacing that follows from
@@ -74,6 +88,9 @@ struct LineLayout {
     // cell opens with a bar line: every voice centres its bar line in the same gap, so bar lines
     // joined across the voices run straight.
     std::vector<double> barGapEnd;
+    // The tokens of every cell, by voice and then cell (tokenizeCell of its text), read once for
+    // the layout and the drawing both; empty for cells outside slots 0..lastSlot.
+    std::vector<std::vector<std::vector<Token>>> tokens;
     std::vector<int> barCount; // counted bar lines per voice
     std::vector<int> noteCount; // note groups per voice
 
@@ -120,6 +137,10 @@ double drawnPrefixWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, 
 // the record's width. `lyricWidths` (may be empty) widens the notes of the first voice. Returns false
 // when the walk stopped at an error; the layout then holds what was walked before it.
 bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
+    const std::vector<double>& lyricWidths, LineLayout& out);
+// The same for a record whose text is walked already: `out.grid` holds walkNoteText(record.datap).
+// For callers that need the walk before the layout (the lyric widths are matched to its notes).
+bool layOutWalkedLine(DrawContext& dc, GlyphWidths& gw, const Record& record,
     const std::vector<double>& lyricWidths, LineLayout& out);
 
 // Metrics of a voice at font size `size` in `font`.

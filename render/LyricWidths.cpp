@@ -37,7 +37,9 @@ std::vector<Syllable> splitSyllables(const QString& verse)
             ++i;
             continue;
         }
-        if (verse.mid(i, 3) == QLatin1String("<H>") || verse.mid(i, 3) == QLatin1String("<S>")) {
+        // A view, not a copy: this is asked at every character of every verse.
+        const QStringView three = QStringView(verse).mid(i, 3);
+        if (three == QLatin1String("<H>") || three == QLatin1String("<S>")) {
             i += 3;
             continue;
         }

@@ -30,8 +30,54 @@ const QString& boxDigits()
     return s;
 }
 
-bool isNoteChar(QChar c) { return noteChars().contains(c); }
-bool isBarLine(QChar c) { return barLineChars().contains(c); }
+// Both are asked for every character of every cell, by the walk, the layout and the bar count:
+// a switch instead of a search through the strings above, which name the same characters.
+bool isNoteChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'0':
+    case u':':
+    case u'o':
+    case u'l':
+    case u'←':
+    case u'↑':
+    case u'→':
+    case u'┌':
+    case u'Σ':
+    case u'ν':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBarLine(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'?':
+    case u'{':
+    case u'/':
+    case u'€':
+    case u'[':
+    case u']':
+    case u'μ':
+    case kRepeatStart3:
+    case kRepeatEnd3:
+    case kRepeatStart4:
+    case kRepeatEnd4:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool isAccidental(QChar c) { return c == u'<' || c == u'>' || c == u'|'; }
 

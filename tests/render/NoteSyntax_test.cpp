@@ -13,6 +13,17 @@ TEST(NoteSyntax, NoteCharacters)
         EXPECT_FALSE(isNoteChar(c)) << QString(c).toStdString();
 }
 
+// The tests of note and bar-line characters are written out apart from the strings that list them:
+// every character of the plane must get the same answer from both.
+TEST(NoteSyntax, CharacterTestsAgreeWithTheirLists)
+{
+    for (int u = 0; u <= 0xFFFF; ++u) {
+        const QChar c(static_cast<char16_t>(u));
+        ASSERT_EQ(isNoteChar(c), noteChars().contains(c)) << u;
+        ASSERT_EQ(isBarLine(c), barLineChars().contains(c)) << u;
+    }
+}
+
 TEST(NoteSyntax, BarLinesAndTheirRoom)
 {
     QString bars = QStringLiteral("\"?{/€[]μ") + QChar(0xA1) + QChar(0xA2) + QChar(0xA3) + QChar(0xA4);
