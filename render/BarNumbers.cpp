@@ -10,7 +10,7 @@ namespace tunola {
 
 int GetStrBar(const QString& noteText, const QString& exp)
 {
-    if (!syntax::parseNoteExp(exp).counted)
+    if (!syntax::barsCounted(exp))
         return 0;
     int best = 0;
     bool noteSeen = false; // deliberately not reset per voice line

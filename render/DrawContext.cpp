@@ -1,5 +1,7 @@
 #include "render/DrawContext.h"
 
+#include <bit>
+
 namespace tunola {
 
 DrawContext::DrawContext()
@@ -35,10 +37,19 @@ QString DrawContext::stopRecording()
 
 QTransform DrawContext::worldTransform() const
 {
+    // The values are told apart by their bits: a zero of either sign, or a value that is not a
+    // number, makes its own transform.
+    auto same = [](double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); };
+    WorldTransform& w = world_;
+    if (w.made && same(w.angle, recordAngle) && same(w.centreX, centreX) && same(w.centreY, centreY)
+        && same(w.zoomX, zoomX) && same(w.zoomY, zoomY))
+        return w.transform;
     // Qt composes left to right: rotation first, then the move to the centre, then the zoom.
     QTransform t;
     t.rotate(recordAngle);
-    return t * QTransform::fromTranslate(centreX, centreY) * QTransform::fromScale(zoomX, zoomY);
+    w = { recordAngle, centreX, centreY, zoomX, zoomY,
+        t * QTransform::fromTranslate(centreX, centreY) * QTransform::fromScale(zoomX, zoomY), true };
+    return w.transform;
 }
 
 } // namespace tunola

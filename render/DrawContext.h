@@ -99,6 +99,14 @@ private:
     RecordBuffer buffer_;
     RecordingCanvas recorder_;
     mutable TextCache textCache_;
+    // The last world transform and what it was made of: every primitive asks for it, and it
+    // changes only from one record to the next.
+    struct WorldTransform {
+        double angle = 0, centreX = 0, centreY = 0, zoomX = 0, zoomY = 0;
+        QTransform transform;
+        bool made = false;
+    };
+    mutable WorldTransform world_;
 };
 
 } // namespace tunola

@@ -165,7 +165,7 @@ namespace {
 
         void drawVoice(int v);
         void JianPuShow(const Cell& cell, const std::vector<Token>& toks);
-        void drawNote(QChar c, double x);
+        void drawNote(const Token& note, double x);
         void JianShiXian(int count, double x);
         void YinGaoYuanDian(double x, int above, int below, int underlines);
         void drawChord(const QString& inside, double x);
@@ -205,7 +205,13 @@ namespace {
             res.ok = false;
             res.error = L.grid.error;
         }
-        res.slotX = L.slotX;
+        // The slot positions go to the result when the drawing ends, however it ends (a failing
+        // step ends it by an exception): moved then rather than copied now.
+        struct HandOver {
+            std::vector<double>& from;
+            std::vector<double>& to;
+            ~HandOver() { to = std::move(from); }
+        } handOver { L.slotX, res.slotX };
 
         staffRenderer = env.staff;
         if (!staffRenderer) {
@@ -361,7 +367,7 @@ namespace {
                     pendingUnderlines = pendingAbove = pendingBelow = 0;
                 } else {
                     x = target;
-                    drawNote(t.ch, x);
+                    drawNote(t, x);
                     x += gw.width(m->font, m->size, t.text);
                 }
                 noteSeen = true;
@@ -450,11 +456,13 @@ namespace {
         }
     }
 
-    void LineRenderer::drawNote(QChar c, double x)
+    void LineRenderer::drawNote(const Token& note, double x)
     {
-        const double w = gw.width(m->font, m->size, QString(c));
+        // The token's text is its note character.
+        const QChar c = note.ch;
+        const double w = gw.width(m->font, m->size, note.text);
         if (c != u'l' && c != QChar(kHiddenNote))
-            glyph(QString(c), x, top, m->size);
+            glyph(note.text, x, top, m->size);
         if (pendingUnderlines > 0)
             JianShiXian(pendingUnderlines, x);
         YinGaoYuanDian(x, pendingAbove, pendingBelow, pendingUnderlines);

@@ -330,4 +330,15 @@ NoteExp parseNoteExp(const QString& exp)
     return e;
 }
 
+bool barsCounted(QStringView exp)
+{
+    // Field 1 as parseNoteExp reads it: an empty text stands for "0,", missing fields are empty.
+    const qsizetype first = exp.indexOf(u',');
+    if (first < 0)
+        return true;
+    const qsizetype second = exp.indexOf(u',', first + 1);
+    const QStringView field = second < 0 ? exp.mid(first + 1) : exp.mid(first + 1, second - first - 1);
+    return field != u"0";
+}
+
 } // namespace tunola::syntax

@@ -100,5 +100,7 @@ struct NoteExp {
 };
 
 NoteExp parseNoteExp(const QString& exp);
+// parseNoteExp(exp).counted without reading the other fields: the bar count asks it of every record.
+bool barsCounted(QStringView exp);
 
 } // namespace tunola::syntax

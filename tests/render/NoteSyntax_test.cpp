@@ -122,6 +122,14 @@ TEST(NoteSyntax, ExpDefaultsAndSubFields)
     EXPECT_TRUE(e.isRotated(2));
 }
 
+TEST(NoteSyntax, BarsCountedReadsTheSameFieldAsTheFullParse)
+{
+    for (const char* exp : { "", "0", "0,", "0,0", "1,0,2", "0,1", "0,00", "0, 0", ",0", ",", "0,,0", "0,0,",
+             "x,0|1", "1,1,2,1.<|>0;2.,14|18" }) {
+        EXPECT_EQ(barsCounted(QString::fromUtf8(exp)), parseNoteExp(QString::fromUtf8(exp)).counted) << exp;
+    }
+}
+
 TEST(NoteSyntax, InternalCharactersCannotComeFromOutside)
 {
     QString t = QStringLiteral("1") + QChar(kLineEnd) + "2" + QChar(kCountedBar);
