@@ -42,6 +42,22 @@ std::optional<double> parseNumber(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    // Nearly every stored number is a short whole one ("1300", "-2"): it is exact in a double, so
+    // reading the digits directly gives what the general conversion below would, for a fraction of
+    // its cost (a score text carries thousands of them).
+    const qsizetype start = t.front() == u'-' ? 1 : 0;
+    if (t.size() > start && t.size() - start <= 15) {
+        qint64 whole = 0;
+        qsizetype i = start;
+        for (; i < t.size(); ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            whole = whole * 10 + (c - u'0');
+        }
+        if (i == t.size())
+            return start ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
     // Only plain decimal forms: QString::toDouble would also accept "inf" and "nan".
     for (QChar c : t) {
         if (!(c.isDigit() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'+' && c != u'e'

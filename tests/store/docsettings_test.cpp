@@ -1,6 +1,7 @@
 #include "store/DocSettings.h"
 #include "store/Numbers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tunola;
@@ -22,6 +23,19 @@ TEST(Numbers, RoundHalfEvenAndFormatting)
     EXPECT_EQ(parseNumber(QStringLiteral("-1e3")), -1000);
     for (const char* bad : { "", "abc", "1,5", "inf", "nan", "0x10", "--1" })
         EXPECT_FALSE(parseNumber(QString::fromLatin1(bad))) << bad;
+    // Whole numbers take a shorter way than fractions; both must read as the general conversion.
+    for (const char* text : { "0", "-0", "7", "007", "-42", "1300", " 16839 ", "999999999999999",
+             "9999999999999999", "-123456789012345", "12.", ".5", "1e2", "+3" }) {
+        bool ok = false;
+        const double want = QString::fromLatin1(text).toDouble(&ok);
+        ASSERT_TRUE(ok) << text;
+        const auto got = parseNumber(QString::fromLatin1(text));
+        ASSERT_TRUE(got) << text;
+        EXPECT_EQ(*got, want) << text;
+        EXPECT_EQ(std::signbit(*got), std::signbit(want)) << text;
+    }
+    for (const char* bad : { "-", "1-", "12 3", "\u0661" })
+        EXPECT_FALSE(parseNumber(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(parseWhole(QStringLiteral("10.5")), 10);
     EXPECT_FALSE(parseWhole(QStringLiteral("3000000000")));
 }
