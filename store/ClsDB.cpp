@@ -123,10 +123,30 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+namespace {
+    // The fields of a record in the order current() fills them.
+    constexpr const char* kRecordFieldNames[] = { "bh", "t", "p", "x", "y", "w", "h", "fn", "fs", "fc", "fb",
+        "fi", "bak", "exp", "note", "angle", "onlyid", "datap", "draw" };
+    constexpr int kRecordFields = static_cast<int>(std::size(kRecordFieldNames));
+    constexpr int kTables = static_cast<int>(Table::Playlist) + 1;
+
+    std::array<int, kRecordFields> noColumns()
+    {
+        std::array<int, kRecordFields> none;
+        none.fill(-1);
+        return none;
+    }
+} // namespace
+
 struct clsDB::Impl {
     QHash<QString, std::shared_ptr<Statement>> statements;
     QHash<int, QStringList> columns; // per Table
     QHash<QString, int> columnIndex; // lower-case name -> index, for the cursor's table
+    // The column of each record field in the cursor's table (-1 when missing), looked up once per
+    // selection: reading a whole record by names cost more than reading its values.
+    std::array<int, kRecordFields> recordColumns = noColumns();
+    // The statement reading one row by its id, per table; owned by `statements`.
+    std::array<Statement*, kTables> rowStatement {};
     // Insert and update texts by table and set of columns written: records are written by the
     // thousand with the same few sets, and building the text each time cost more than the write.
     QHash<std::pair<int, quint64>, QString> insertSql, updateSql;
@@ -171,6 +191,8 @@ void clsDB::close()
     m_impl->insertSql.clear(); // another file may have other columns
     m_impl->updateSql.clear();
     m_impl->columnIndex.clear();
+    m_impl->rowStatement.fill(nullptr);
+    m_impl->recordColumns = noColumns();
     if (m_impl->barCountWatched) {
         ++m_impl->barCountChanges;
         m_impl->barCountWatched = false;
@@ -501,6 +523,8 @@ bool clsDB::runSelection()
     const QStringList& cols = columnsOf(m_table);
     for (int i = 0; i < cols.size(); ++i)
         m_impl->columnIndex.insert(cols[i].toLower(), i);
+    for (int f = 0; f < kRecordFields; ++f)
+        m_impl->recordColumns[f] = columnIndex(QLatin1String(kRecordFieldNames[f]));
     return true;
 }
 
@@ -591,10 +615,13 @@ bool clsDB::loadCurrent() const
     if (!id)
         return false;
     auto* self = const_cast<clsDB*>(this);
-    Statement* st = self->prepare(
-        QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?1").arg(QLatin1String(tableName(m_table))));
-    if (!st)
-        return false;
+    Statement*& st = m_impl->rowStatement[static_cast<int>(m_table)];
+    if (!st) {
+        st = self->prepare(
+            QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?1").arg(QLatin1String(tableName(m_table))));
+        if (!st)
+            return false;
+    }
     st->bind(1, static_cast<qlonglong>(id));
     if (sqlite3_step(st->get()) == SQLITE_ROW) {
         const int n = sqlite3_column_count(st->get());
@@ -606,33 +633,37 @@ bool clsDB::loadCurrent() const
     return !m_row.empty();
 }
 
-QVariant clsDB::field(const QString& name) const
+QVariant clsDB::field(const QString& name) const { return fieldAt(columnIndex(name)); }
+
+QVariant clsDB::fieldAt(int i) const
 {
-    const int i = columnIndex(name);
     if (i < 0)
         return QVariant();
     auto pending = m_pending.find(i);
     if (pending != m_pending.end())
-        return pending.value();
+        return pending->second;
     if (m_adding || !loadCurrent() || i >= static_cast<int>(m_row.size()))
         return QVariant();
     return m_row[i];
 }
 
-int clsDB::fieldInt(const QString& name) const
-{
-    const QVariant v = field(name);
-    if (v.typeId() == QMetaType::Double)
-        return static_cast<int>(std::nearbyint(v.toDouble()));
-    return v.toInt();
-}
+namespace {
+    int wholeValue(const QVariant& v)
+    {
+        if (v.typeId() == QMetaType::Double)
+            return static_cast<int>(std::nearbyint(v.toDouble()));
+        return v.toInt();
+    }
+} // namespace
+
+int clsDB::fieldInt(const QString& name) const { return wholeValue(field(name)); }
 
 bool clsDB::setField(const QString& name, const QVariant& value)
 {
     const int i = columnIndex(name);
     if (i < 0 || (!m_adding && !currentRowId()))
         return false;
-    m_pending.insert(i, value);
+    m_pending.insert_or_assign(i, value);
     return true;
 }
 
@@ -653,8 +684,10 @@ bool clsDB::Update()
     const QStringList& cols = columnsOf(m_table);
     const QString table = QLatin1String(tableName(m_table));
     const auto quoted = [](QString c) { return u'"' + c.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-    QList<int> idx = m_pending.keys();
-    std::sort(idx.begin(), idx.end());
+    QList<int> idx;
+    idx.reserve(static_cast<qsizetype>(m_pending.size()));
+    for (const auto& [column, value] : m_pending)
+        idx.append(column);
     // The set of columns written, as the key of the statement text; tables are far narrower than
     // 64 columns, a wider set is simply not kept.
     quint64 mask = 0;
@@ -684,8 +717,9 @@ bool clsDB::Update()
         Statement* st = prepare(sql);
         if (!st)
             return false;
-        for (int k = 0; k < idx.size(); ++k)
-            st->bind(k + 1, m_pending.value(idx[k]));
+        int k = 0;
+        for (const auto& [column, value] : m_pending)
+            st->bind(++k, value);
         const int rc = sqlite3_step(st->get());
         st->reset();
         if (rc != SQLITE_DONE) {
@@ -719,8 +753,9 @@ bool clsDB::Update()
     Statement* st = prepare(sql);
     if (!st)
         return false;
-    for (int k = 0; k < idx.size(); ++k)
-        st->bind(k + 1, m_pending.value(idx[k]));
+    int k = 0;
+    for (const auto& [column, value] : m_pending)
+        st->bind(++k, value);
     st->bind(idx.size() + 1, static_cast<qlonglong>(id));
     const int rc = sqlite3_step(st->get());
     st->reset();
@@ -868,26 +903,27 @@ bool clsDB::createDocumentFile(const QString& path)
 
 Record clsDB::current() const
 {
+    const auto value = [this](int f) { return fieldAt(m_impl->recordColumns[f]); };
     Record r;
-    r.bh = static_cast<int32_t>(field(QStringLiteral("bh")).toLongLong());
-    r.t = static_cast<int16_t>(fieldInt(QStringLiteral("t")));
-    r.p = static_cast<int16_t>(fieldInt(QStringLiteral("p")));
-    r.x = static_cast<float>(fieldDouble(QStringLiteral("x")));
-    r.y = static_cast<float>(fieldDouble(QStringLiteral("y")));
-    r.w = static_cast<float>(fieldDouble(QStringLiteral("w")));
-    r.h = static_cast<float>(fieldDouble(QStringLiteral("h")));
-    r.fn = fieldText(QStringLiteral("fn"));
-    r.fs = fieldDouble(QStringLiteral("fs"));
-    r.fc = static_cast<int32_t>(field(QStringLiteral("fc")).toLongLong());
-    r.fb = fieldBool(QStringLiteral("fb"));
-    r.fi = fieldBool(QStringLiteral("fi"));
-    r.bak = fieldText(QStringLiteral("bak"));
-    r.exp = fieldText(QStringLiteral("exp"));
-    r.note = fieldBool(QStringLiteral("note"));
-    r.angle = fieldInt(QStringLiteral("angle"));
-    r.onlyid = fieldInt(QStringLiteral("onlyid"));
-    r.datap = fieldText(QStringLiteral("datap"));
-    r.draw = fieldText(QStringLiteral("draw"));
+    r.bh = static_cast<int32_t>(value(0).toLongLong());
+    r.t = static_cast<int16_t>(wholeValue(value(1)));
+    r.p = static_cast<int16_t>(wholeValue(value(2)));
+    r.x = static_cast<float>(value(3).toDouble());
+    r.y = static_cast<float>(value(4).toDouble());
+    r.w = static_cast<float>(value(5).toDouble());
+    r.h = static_cast<float>(value(6).toDouble());
+    r.fn = value(7).toString();
+    r.fs = value(8).toDouble();
+    r.fc = static_cast<int32_t>(value(9).toLongLong());
+    r.fb = wholeValue(value(10)) != 0;
+    r.fi = wholeValue(value(11)) != 0;
+    r.bak = value(12).toString();
+    r.exp = value(13).toString();
+    r.note = wholeValue(value(14)) != 0;
+    r.angle = wholeValue(value(15));
+    r.onlyid = wholeValue(value(16));
+    r.datap = value(17).toString();
+    r.draw = value(18).toString();
     return r;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -178,6 +180,7 @@ private:
     void clearCursor();
     const QStringList& columnsOf(Table t);
     int columnIndex(const QString& name) const;
+    QVariant fieldAt(int column) const;
 
     QString m_databaseName;
     QString m_openName;
@@ -194,7 +197,7 @@ private:
     int m_deletedCount = 0;
     int m_pos = 0;
     bool m_adding = false;
-    QHash<int, QVariant> m_pending; // column index -> new value
+    std::map<int, QVariant> m_pending; // column index -> new value; in column order for the writes
     mutable bool m_rowLoaded = false;
     mutable std::vector<QVariant> m_row;
     int m_txDepth = 0;

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tunola;
 using tunola::test::addBox;
@@ -63,6 +64,53 @@ TEST(ClsDB, CursorWalksAddsAndDeletes)
     ASSERT_TRUE(db.select(Selection::byBh(b)));
     EXPECT_EQ(db.current().datap, QStringLiteral("kept"));
     EXPECT_FALSE(db.setField(QStringLiteral("nosuchfield"), 1));
+}
+
+TEST(ClsDB, RecordsReadByColumnNameWhateverTheTableLayout)
+{
+    // Older files may order the record columns differently, spell them in other cases or lack
+    // some; a record is read by name from each file's own layout, also after switching files.
+    TempDocument td;
+    const QString odd = td.path(QStringLiteral("odd.dat"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(odd.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                  "CREATE TABLE mem (DATAP TEXT, p INTEGER, bh INTEGER PRIMARY KEY, Y REAL, t INTEGER,"
+                  " fb INTEGER, exp TEXT);"
+                  "INSERT INTO mem VALUES ('odd', 3, 7, 12.5, 2.6, 1, 'e');",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+
+    clsDB db;
+    db.setDatabaseName(odd);
+    ASSERT_TRUE(db.select(Selection::allRecords()));
+    Record r = db.current();
+    EXPECT_EQ(r.bh, 7);
+    EXPECT_EQ(r.datap, QStringLiteral("odd"));
+    EXPECT_EQ(r.p, 3);
+    EXPECT_EQ(r.t, 3) << "a real in a whole-number field is rounded";
+    EXPECT_FLOAT_EQ(r.y, 12.5f);
+    EXPECT_TRUE(r.fb);
+    EXPECT_EQ(r.exp, QStringLiteral("e"));
+    const Record defaults;
+    EXPECT_EQ(r.x, defaults.x) << "a missing column keeps the default";
+    EXPECT_EQ(r.fn, defaults.fn);
+    EXPECT_EQ(r.draw, defaults.draw);
+
+    ASSERT_TRUE(db.AddNew());
+    EXPECT_TRUE(db.setField(QStringLiteral("datap"), QStringLiteral("pending")));
+    EXPECT_EQ(db.current().datap, QStringLiteral("pending")) << "a change not yet written is read back";
+    ASSERT_TRUE(db.Update());
+
+    const int bh = addBox(td.doc(), 1, 4, 10, 20, 30, 40, QStringLiteral("usual"));
+    db.setDatabaseName(td->tempdata().databaseName());
+    ASSERT_TRUE(db.select(Selection::byBh(bh)));
+    r = db.current();
+    EXPECT_EQ(r.bh, bh);
+    EXPECT_EQ(r.p, 4);
+    EXPECT_FLOAT_EQ(r.x, 10.f);
+    EXPECT_EQ(r.datap, QStringLiteral("usual"));
 }
 
 TEST(ClsDB, MembershipIsFixedWhileOpen)
