@@ -1547,6 +1547,8 @@ void MainWindow::play(bool selectionOnly)
     } else {
         files = preparePlayAll(doc, m_conversion, work, savePage);
     }
+    // The positions measure this score's lines; an export of another score later measures its own.
+    m_conversion.setSlotPositions({});
     m_ui->showBusy(QString());
     if (!files.ok) {
         if (!files.errorKey.isEmpty())
