@@ -17,6 +17,7 @@
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
 #include "store/ScoreText.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ struct Screen {
 struct Song {
     explicit Song(int counter)
     {
-        QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+        QDir fonts(tunola::test::binPath(u"/Fonts"));
         for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
             QFontDatabase::addApplicationFont(fonts.filePath(f));
         writeEmptyDocument(dir.filePath(QStringLiteral("data.dat")));

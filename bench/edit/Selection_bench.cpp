@@ -23,6 +23,7 @@
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
 #include "store/ScoreText.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -39,7 +40,7 @@ namespace {
 
 void addFonts()
 {
-    QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+    QDir fonts(tunola::test::binPath(u"/Fonts"));
     for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(f));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "edit/widgets/LFTextBox.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@ inline QApplication& textBoxApplication()
     // Never destroyed: the benchmark library's own statics outlive main.
     static QApplication* app = new QApplication(argc, argv);
     static const bool fonts = [] {
-        const QDir dir(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+        const QDir dir(tunola::test::binPath(u"/Fonts"));
         for (const QString& f : dir.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
             QFontDatabase::addApplicationFont(dir.filePath(f));
         return true;

@@ -8,6 +8,7 @@
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
 #include "store/ScoreText.h"
+#include "support/TestPaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -131,7 +132,7 @@ BENCHMARK(BM_Export800Bars)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+    const QDir fonts(tunola::test::binPath(u"/Fonts"));
     for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(f));
     benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 #include "render/DrawContext.h"
 #include "render/JianPuLine.h"
 #include "render/TimeWalk.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -29,7 +30,7 @@ void ensureApp()
         // Never destroyed: it must outlive every benchmark, and Qt crashes when it is destroyed
         // during static destruction.
         auto a = std::make_unique<QGuiApplication>(argc, argv);
-        QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+        QDir fonts(tunola::test::binPath(u"/Fonts"));
         for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }))
             QFontDatabase::addApplicationFont(fonts.filePath(f));
         return a.release();

@@ -19,6 +19,7 @@
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
 #include "store/ScoreText.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ namespace {
 struct Env {
     Env()
     {
-        QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+        QDir fonts(tunola::test::binPath(u"/Fonts"));
         for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
             QFontDatabase::addApplicationFont(fonts.filePath(f));
         writeEmptyDocument(dir.filePath(QStringLiteral("data.dat")));
@@ -202,7 +203,7 @@ BENCHMARK(BM_PageRedrawCachedNoPaint)->Unit(benchmark::kMillisecond);
 // cost of starting the process alone. The export's own work is the difference.
 void runCli(benchmark::State& state, const QStringList& args)
 {
-    const QString program = QStringLiteral(TUNOLA_BIN_DIR "/tunola");
+    const QString program = tunola::test::binPath(u"/tunola");
     if (!QFileInfo::exists(program)) {
         state.SkipWithError("the tunola program is not built");
         return;

@@ -1,6 +1,7 @@
 #include "edit_fixture.h"
 
 #include "store/EmptyDocument.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ namespace {
 bool loadProgramFonts()
 {
     static const bool loaded = [] {
-        const QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+        const QDir fonts(tunola::test::binPath(u"/Fonts"));
         for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
             QFontDatabase::addApplicationFont(fonts.filePath(f));
         return QFontDatabase::families().contains(QStringLiteral("LFMFont"));

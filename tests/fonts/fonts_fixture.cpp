@@ -1,4 +1,5 @@
 #include "fonts_fixture.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,9 @@ void QtEnvironment::SetUp()
     }
 }
 
-QString programFontsDir() { return QStringLiteral(TUNOLA_BIN_DIR "/Fonts"); }
+QString programFontsDir() { return tunola::test::binPath(u"/Fonts"); }
 
-QString inventoryPath() { return QStringLiteral(TUNOLA_SOURCE_DIR "/fonts/inventory.tsv"); }
+QString inventoryPath() { return tunola::test::sourcePath(u"/fonts/inventory.tsv"); }
 
 QList<InventoryEntry> readInventory()
 {

@@ -1,5 +1,6 @@
 #include "launcher/Launcher.h"
 #include "launcher/RemovableDrives.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,7 +52,7 @@ LauncherRun runLauncher(const QString& mounts)
     env.insert(QStringLiteral("TUNLDR_MOUNTS"), mounts);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TUNOLA_BIN_DIR "/TUNLDR"), {});
+    p.start(tunola::test::binPath(u"/TUNLDR"), {});
     p.waitForFinished(30000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
         QString::fromLocal8Bit(p.readAllStandardError()) };

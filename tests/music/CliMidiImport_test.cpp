@@ -2,6 +2,7 @@
 #include "store/ClsDB.h"
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,7 +21,7 @@ struct Outcome {
 Outcome runTunola(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+    p.start(tunola::test::binPath(u"/tunola"), args);
     p.waitForFinished(60000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
         QString::fromUtf8(p.readAllStandardError()) };

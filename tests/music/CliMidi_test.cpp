@@ -3,6 +3,7 @@
 #include "store/ClsDB.h"
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ struct Outcome {
 Outcome runTunola(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+    p.start(tunola::test::binPath(u"/tunola"), args);
     p.waitForFinished(60000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
         QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
@@ -144,7 +145,7 @@ TEST(CliMidi, WithoutTheSoundModuleThereIsNoAudioOutput)
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char* name : { "tunola", "data.dat" })
         ASSERT_TRUE(QFile::copy(
-            QStringLiteral(TUNOLA_BIN_DIR "/") + QLatin1String(name), folder + u'/' + QLatin1String(name)));
+            tunola::test::binPath(u"/") + QLatin1String(name), folder + u'/' + QLatin1String(name)));
 
     QProcess p;
     p.start(folder + QStringLiteral("/tunola"), { QStringLiteral("--play"), in });

@@ -1,6 +1,7 @@
 #include "music/MidiTiming.h"
 #include "music/MusicXmlContainer.h"
 #include "music/MusicXmlImport.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,7 +25,7 @@ struct Outcome {
 Outcome runTunola(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+    p.start(tunola::test::binPath(u"/tunola"), args);
     p.waitForFinished(60000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
         QString::fromUtf8(p.readAllStandardError()) };
@@ -91,7 +92,7 @@ TEST(CliMusicXml, OurExportReadsBackToTheSameMidi)
     const QString xml = dir.filePath(QStringLiteral("hymn.musicxml"));
     const QString first = dir.filePath(QStringLiteral("first.mid"));
     const QString again = dir.filePath(QStringLiteral("again.mid"));
-    const QString hymn = QStringLiteral(TUNOLA_SOURCE_DIR "/examples/pages-evening-hymn.txt");
+    const QString hymn = tunola::test::sourcePath(u"/examples/pages-evening-hymn.txt");
     ASSERT_EQ(runTunola({ QStringLiteral("-o"), xml, hymn }).code, 0);
     ASSERT_EQ(runTunola({ QStringLiteral("-o"), first, hymn }).code, 0);
     const Outcome o = runTunola({ QStringLiteral("-o"), again, xml });
@@ -132,7 +133,7 @@ TEST(CliMusicXml, WithoutTheMusicXmlModuleOnlyCompressedScoresCannotBeRead)
     QTemporaryDir dir;
     for (const char* name : { "tunola", "data.dat" })
         ASSERT_TRUE(QFile::copy(
-            QStringLiteral(TUNOLA_BIN_DIR "/") + QLatin1String(name), dir.filePath(QLatin1String(name))));
+            tunola::test::binPath(u"/") + QLatin1String(name), dir.filePath(QLatin1String(name))));
     const QString plain = dir.filePath(QStringLiteral("song.musicxml"));
     const QString packed = dir.filePath(QStringLiteral("song.mxl"));
     ASSERT_TRUE(write(plain, kSong));
@@ -259,7 +260,7 @@ TEST(CliMusicXml, AStaffProgramPlaysOurExportAsWeDo)
         GTEST_SKIP() << "MuseScore 3 (mscore3, Debian package musescore3) is not installed: whether a staff "
                         "program reads our MusicXML as we play it is not checked here";
     QTemporaryDir dir;
-    const QString hymn = QStringLiteral(TUNOLA_SOURCE_DIR "/examples/pages-evening-hymn.txt");
+    const QString hymn = tunola::test::sourcePath(u"/examples/pages-evening-hymn.txt");
     const QString xml = dir.filePath(QStringLiteral("hymn.musicxml"));
     const QString ours = dir.filePath(QStringLiteral("ours.mid"));
     const QString theirs = dir.filePath(QStringLiteral("theirs.mid"));
@@ -372,9 +373,9 @@ TEST(CliMusicXml, AFileOfAnotherNotationProgramPlaysThePitchesItWrites)
 {
     // A lead sheet as a staff program writes it: chords, triplets, a key change, changes of time,
     // dynamics and hairpins (see tests/music/data/README.md).
-    const QString in = QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl");
+    const QString in = tunola::test::sourcePath(u"/tests/music/data/reunion.mxl");
     QString error;
-    const std::optional<QByteArray> xml = readMusicXmlBytes(in, QStringLiteral(TUNOLA_BIN_DIR), error);
+    const std::optional<QByteArray> xml = readMusicXmlBytes(in, tunola::test::binPath(), error);
     ASSERT_TRUE(xml) << error.toStdString();
     std::vector<std::pair<long long, int>> tiedOn;
     const auto expected = writtenNotes(*xml, &tiedOn);

@@ -2,6 +2,7 @@
 
 #include "music/MidiWriter.h"
 #include "music/SoundModule.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ int RenderedAudio::peak(int64_t fromMs, int64_t toMs) const
 
 std::unique_ptr<FluidSequencer> makeFluidSequencer(const FluidSequencerOptions& options)
 {
-    SoundModule module(QStringLiteral(TUNOLA_BIN_DIR));
+    SoundModule module(tunola::test::binPath());
     std::unique_ptr<FluidSequencer> made = module.createFluidSequencer(options);
     EXPECT_TRUE(made) << module.error().toStdString();
     return made;

@@ -8,6 +8,7 @@
 #include "store/ClsDB.h"
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
+#include "support/TestPaths.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -407,7 +408,7 @@ QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& members)
 }
 
 // The module that unpacks compressed files lies in the program folder of the build.
-const QString kModuleFolder = QStringLiteral(TUNOLA_BIN_DIR);
+const QString kModuleFolder = tunola::test::binPath();
 
 const QByteArray kContainer = QByteArrayLiteral(
     "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"score/song.musicxml\" "

@@ -1,6 +1,7 @@
 #include "music/MxlModule.h"
 
 #include "music/MusicXmlImport.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ const QByteArray kPlain = R"(<?xml version="1.0" encoding="UTF-8"?>
   <note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>
  </measure></part></score-partwise>)";
 
-const QString kCompressed = QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl");
+const QString kCompressed = tunola::test::sourcePath(u"/tests/music/data/reunion.mxl");
 
 } // namespace
 
@@ -53,10 +54,10 @@ TEST(MxlModule, WithoutAWorkingModuleOnlyCompressedScoresCannotBeRead)
             "libtunola-mxl" },
         { folderWith("other",
               [](const QString& path) {
-                  return QFile::copy(QStringLiteral(TUNOLA_BIN_DIR "/libtunola-sound.so"), path);
+                  return QFile::copy(tunola::test::binPath(u"/libtunola-sound.so"), path);
               }),
             "is not the program's MusicXML module" },
-        { QStringLiteral(TUNOLA_STALE_MXL_DIR), "belongs to another version of the program" },
+        { tunola::test::buildPath(u"/tests/stale-mxl"), "belongs to another version of the program" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
@@ -77,7 +78,7 @@ TEST(MxlModule, WithoutAWorkingModuleOnlyCompressedScoresCannotBeRead)
 
     // The module the build puts beside the program reads the same file.
     QString error;
-    const auto score = readMusicXmlFile(kCompressed, QStringLiteral(TUNOLA_BIN_DIR), error);
+    const auto score = readMusicXmlFile(kCompressed, tunola::test::binPath(), error);
     ASSERT_TRUE(score) << error.toStdString();
     EXPECT_FALSE(score->voices.empty());
 }

@@ -1,5 +1,6 @@
 #include "music/MidiWriter.h"
 #include "music/SoundModule.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,7 @@ using namespace tunola;
 
 TEST(SoundModule, LoadsFromTheProgramFolder)
 {
-    SoundModule module(QStringLiteral(TUNOLA_BIN_DIR));
+    SoundModule module(tunola::test::binPath());
     ASSERT_TRUE(module.load()) << module.error().toStdString();
     EXPECT_TRUE(module.createFluidSequencer({}));
     EXPECT_FALSE(module.resolve("noSuchFunction"));

@@ -2,6 +2,7 @@
 // score of two A4 pages.
 
 #include "EmfTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -9,12 +10,12 @@
 
 namespace {
 
-const QString kScore = QStringLiteral(TUNOLA_SOURCE_DIR "/examples/pages-evening-hymn.txt");
+const QString kScore = tunola::test::sourcePath(u"/examples/pages-evening-hymn.txt");
 
 int runTunola(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+    p.start(tunola::test::binPath(u"/tunola"), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();

@@ -1,6 +1,7 @@
 #include "output/PageExport.h"
 #include "output/PictureModule.h"
 #include "render/Primitives.h"
+#include "support/TestPaths.h"
 #include "tests/render/DrawTestSupport.h"
 #include "tests/render/SamplePage.h"
 
@@ -29,7 +30,7 @@ PageDrawer sampleDrawer()
 TEST(SaveImageFile, WritesEachPictureTypeByItsExtension)
 {
     QTemporaryDir dir;
-    PictureModule pictures(QStringLiteral(TUNOLA_BIN_DIR));
+    PictureModule pictures(tunola::test::binPath());
     DrawContext dc;
     const QImage page = renderPageImage(dc, kPage, sampleDrawer());
     ASSERT_EQ(page.size(), QSize(500, 320));
@@ -97,7 +98,7 @@ TEST(RenderPageImage, FollowsTheZoomAndDrawsSlursThick)
 TEST(SavePageSvg, HasPathsAndNoFontDependentText)
 {
     QTemporaryDir dir;
-    PictureModule pictures(QStringLiteral(TUNOLA_BIN_DIR));
+    PictureModule pictures(tunola::test::binPath());
     DrawContext dc;
     const QString file = dir.filePath(QStringLiteral("page.svg"));
     ASSERT_TRUE(savePageSvg(file, dc, kPage, sampleDrawer(), pictures));

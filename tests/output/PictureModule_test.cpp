@@ -1,4 +1,5 @@
 #include "output/PictureModule.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ TEST(PictureModule, MissingOrBrokenModuleWritesNothingAndSaysWhy)
 TEST(PictureModule, TheModuleBesideTheProgramWritesBothFormats)
 {
     QTemporaryDir dir;
-    PictureModule pictures(QStringLiteral(TUNOLA_BIN_DIR));
+    PictureModule pictures(tunola::test::binPath());
     SvgSettings settings;
     settings.fileName = dir.filePath(QStringLiteral("page.svg"));
     settings.size = QSize(200, 100);

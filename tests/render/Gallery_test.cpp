@@ -1,4 +1,5 @@
 #include "JianPuLine_fixture.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ using namespace tunola::testing;
 // also written there as pictures at 100 % and 300 % for looking at.
 TEST(Gallery, ExampleScoresRender)
 {
-    QDir examples(QStringLiteral(TUNOLA_SOURCE_DIR "/examples"));
+    QDir examples(tunola::test::sourcePath(u"/examples"));
     const QStringList files = examples.entryList({ QStringLiteral("*.txt") });
     ASSERT_FALSE(files.isEmpty());
     const QString out = qEnvironmentVariable("TUNOLA_LINE_PNG");

@@ -3,6 +3,7 @@
 #include "render/LyricWidths.h"
 #include "render/PainterCanvas.h"
 #include "render/Primitives.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ void ensureNotationFonts()
     if (loaded)
         return;
     loaded = true;
-    QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+    QDir fonts(tunola::test::binPath(u"/Fonts"));
     for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }))
         QFontDatabase::addApplicationFont(fonts.filePath(f));
 }

@@ -2,6 +2,7 @@
 #include "render/BarNumbers.h"
 #include "render/PageRender.h"
 #include "store/ScoreText.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ namespace {
     // are also written there for looking at.
     TEST(PageExamples, EveryPageDrawsAndReplaysTheSame)
     {
-        QDir examples(QStringLiteral(TUNOLA_SOURCE_DIR "/examples"));
+        QDir examples(tunola::test::sourcePath(u"/examples"));
         const QStringList files = examples.entryList({ QStringLiteral("*.txt") });
         ASSERT_FALSE(files.isEmpty());
         const QString out = qEnvironmentVariable("TUNOLA_PAGES_PNG");
@@ -74,7 +75,7 @@ namespace {
 
     TEST(PageExamples, MultiPageScoresNumberTheirPagesAndBars)
     {
-        QFile f(QStringLiteral(TUNOLA_SOURCE_DIR "/examples/pages-spring-mountain-song.txt"));
+        QFile f(tunola::test::sourcePath(u"/examples/pages-spring-mountain-song.txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         PageDocument d;
         ASSERT_TRUE(TXTToDB(*d.doc, QString::fromUtf8(f.readAll()), false).ok);

@@ -7,6 +7,7 @@
 #include "render/DrawContext.h"
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -25,7 +26,7 @@ inline void loadNotationFonts()
     if (done)
         return;
     done = true;
-    QDir fonts(QStringLiteral(TUNOLA_BIN_DIR "/Fonts"));
+    QDir fonts(tunola::test::binPath(u"/Fonts"));
     for (const QString& f : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(f));
 }

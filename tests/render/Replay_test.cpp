@@ -3,6 +3,7 @@
 #include "render/Primitives.h"
 #include "render/Replay.h"
 #include "store/Numbers.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ TEST(DrawStrItems, ReplayDrawsThePictureThatWasRecorded)
         EXPECT_TRUE(diff.isNull()) << "thin curves " << thin << ", pixels differ in " << diff.x() << ","
                                    << diff.y() << " " << diff.width() << "x" << diff.height();
         if (!thin)
-            a.save(QStringLiteral(TUNOLA_BIN_DIR "/../replay-sample.png"));
+            a.save(tunola::test::binPath(u"/../replay-sample.png"));
     }
 }
 

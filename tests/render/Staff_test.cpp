@@ -12,6 +12,7 @@
 #include "render/StaffRender.h"
 #include "render/TimeWalk.h"
 #include "store/Numbers.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>
@@ -461,7 +462,7 @@ TEST(Staff, NumberedVoiceNextToAStaffVoiceIsUnchanged)
 
 TEST(Staff, ExampleScoreDrawsOnTheStaff)
 {
-    auto score = readScoreFile(QStringLiteral(TUNOLA_SOURCE_DIR "/examples/staff-voice.txt"));
+    auto score = readScoreFile(tunola::test::sourcePath(u"/examples/staff-voice.txt"));
     ASSERT_TRUE(score.has_value());
     int staffRecords = 0;
     for (const Record& r : score->records) {

@@ -1,6 +1,7 @@
 #include "GuiTestSupport_fixture.h"
 
 #include "shell/cli/PrintCommand.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(CliPrint, RefusesWithOneLineWhenNothingCanBePrinted)
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+        p.start(tunola::test::binPath(u"/tunola"), args);
         p.waitForFinished(60000);
         return Outcome { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };

@@ -3,6 +3,7 @@
 #include "shell/cli/Cli.h"
 #include "store/Document.h"
 #include "store/Properties.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 TEST(ExampleScores, KeyAsPrintedLyricsAlignedAndEverythingOnThePage)
 {
     ensureApplication();
-    const QDir examples(QStringLiteral(TUNOLA_SOURCE_DIR "/examples"));
+    const QDir examples(tunola::test::sourcePath(u"/examples"));
     const QStringList files = examples.entryList({ QStringLiteral("*.txt") }, QDir::Files);
     ASSERT_GE(files.size(), 5);
     int checked = 0;

@@ -1,6 +1,8 @@
 #include "GuiTestSupport_fixture.h"
 
 #include "shell/core/FontFile.h"
+#include "shell/gui/MainWindow.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,17 +43,17 @@ std::unique_ptr<MainWindow> openMainWindow(
     return w;
 }
 
-QString programFolder() { return QStringLiteral(TUNOLA_BIN_DIR); }
+QString programFolder() { return tunola::test::binPath(); }
 
 QString exampleScore(const char* name)
 {
-    return QStringLiteral(TUNOLA_SOURCE_DIR "/examples/") + QString::fromUtf8(name);
+    return tunola::test::sourcePath(u"/examples/") + QString::fromUtf8(name);
 }
 
 Language englishLanguage()
 {
     Language lang;
-    QFile f(QStringLiteral(TUNOLA_SOURCE_DIR "/lang/English/language.ini"));
+    QFile f(tunola::test::sourcePath(u"/lang/English/language.ini"));
     if (f.open(QIODevice::ReadOnly))
         lang.loadFromText(decodeLanguageFile(f.readAll()));
     return lang;

@@ -2,7 +2,6 @@
 
 #include "shell/core/AppPaths.h"
 #include "shell/core/Language.h"
-#include "shell/gui/MainWindow.h"
 #include "store/DocumentUi.h"
 
 #include <QStringList>
@@ -11,6 +10,11 @@
 #include <memory>
 
 class QApplication;
+
+namespace tunola {
+class MainWindow;
+struct MainWindowOptions;
+} // namespace tunola
 
 // What the main window tests share: one QApplication, the English interface texts, a private set
 // of user folders and scripted answers to every question the window asks.

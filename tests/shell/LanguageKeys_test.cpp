@@ -2,6 +2,7 @@
 // sources (the ways of writing a key are listed in shell/core/Language.h) and the list lang/keys.txt.
 
 #include "shell/core/Language.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString sourceDir = QStringLiteral(TUNOLA_SOURCE_DIR);
+const QString sourceDir = tunola::test::sourcePath();
 
 QString readText(const QString& path)
 {

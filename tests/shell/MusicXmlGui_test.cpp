@@ -6,6 +6,7 @@
 #include "shell/gui/MusicXmlCommands.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(MusicXmlGui, FileMenuImportsACompressedScore)
     commands->told = [&](const QString&, const QString& body) { told << body; };
     bool listed = false;
     commands->dialogOpened = [&](FrmMusicXmlLoad& dialog) {
-        listed = dialog.openFile(QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl"));
+        listed = dialog.openFile(tunola::test::sourcePath(u"/tests/music/data/reunion.mxl"));
         if (listed)
             dialog.apply();
     };
@@ -157,7 +158,7 @@ TEST_F(MusicXmlGui, AFileThatCannotBeReadSaysWhy)
     p.close();
     const QString noModule = dir.filePath(QStringLiteral("empty"));
     ASSERT_TRUE(QDir().mkpath(noModule));
-    const QString reunion = QStringLiteral(TUNOLA_SOURCE_DIR "/tests/music/data/reunion.mxl");
+    const QString reunion = tunola::test::sourcePath(u"/tests/music/data/reunion.mxl");
 
     const struct {
         QString path;

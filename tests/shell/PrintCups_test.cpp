@@ -9,6 +9,7 @@
 #include "shell/gui/PrintCommands.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
+#include "support/TestPaths.h"
 #include "tests/output/PdfTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TUNOLA_BIN_DIR "/tunola"), args);
+        p.start(tunola::test::binPath(u"/tunola"), args);
         p.waitForFinished(120000);
         return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardError()) };

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(TUNOLA_BIN_DIR "/tunola");
+const QString kProgram = tunola::test::binPath(u"/tunola");
 
 // The libraries a program names itself (its NEEDED entries), as readelf lists them.
 QStringList neededLibraries(const QString& program)
@@ -42,7 +43,7 @@ TEST(ProgramStart, TheCommandLineProgramLinksOnlyWhatEveryStartNeeds)
             EXPECT_FALSE(lib.startsWith(QLatin1String(banned))) << lib.toStdString();
     }
     // The editor is the program that links them.
-    EXPECT_TRUE(neededLibraries(QStringLiteral(TUNOLA_BIN_DIR "/tunola-editor"))
+    EXPECT_TRUE(neededLibraries(tunola::test::binPath(u"/tunola-editor"))
                     .contains(QStringLiteral("libQt6Widgets.so.6")));
 }
 
@@ -71,7 +72,7 @@ TEST(ProgramStart, WithoutThePictureModuleOnlySvgAndGifCannotBeWritten)
     QTemporaryDir dir;
     for (const char* name : { "tunola", "data.dat" })
         ASSERT_TRUE(QFile::copy(
-            QStringLiteral(TUNOLA_BIN_DIR "/") + QLatin1String(name), dir.filePath(QLatin1String(name))));
+            tunola::test::binPath(u"/") + QLatin1String(name), dir.filePath(QLatin1String(name))));
     const QString in = dir.filePath(QStringLiteral("song.txt"));
     {
         QFile f(in);

@@ -10,6 +10,7 @@
 #include "store/ClsDB.h"
 #include "store/ScoreText.h"
 #include "store/Selection.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,7 @@ public:
             return;
         }
         m_log = m_dir.filePath(QStringLiteral("requests.log"));
-        m_server.start(
-            python, { QStringLiteral(TUNOLA_SOURCE_DIR "/tests/shell/local_score_service.py"), m_log });
+        m_server.start(python, { tunola::test::sourcePath(u"/tests/shell/local_score_service.py"), m_log });
         if (!m_server.waitForStarted(5000) || !m_server.waitForReadyRead(10000)) {
             m_why = "the local web server did not start";
             return;

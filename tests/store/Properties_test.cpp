@@ -4,6 +4,7 @@
 #include "store/DocSettings.h"
 #include "store/Properties.h"
 #include "store/ScoreText.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 
@@ -283,7 +284,7 @@ namespace {
             SCOPED_TRACE(c.example);
             TempDocument t;
             Document& doc = t.doc();
-            QFile file(QStringLiteral(TUNOLA_SOURCE_DIR "/examples/") + QString::fromUtf8(c.example));
+            QFile file(tunola::test::sourcePath(u"/examples/") + QString::fromUtf8(c.example));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             ASSERT_TRUE(TXTToDB(doc, QString::fromUtf8(file.readAll()), false).ok);
             // A free text beside the title belongs to no property.

@@ -1,4 +1,5 @@
 // End-to-end runs of the tunola executable from the program folder.
+#include "support/TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,10 +19,10 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun tunola(const QStringList& args)
+ProcessRun runTunola(const QStringList& args)
 {
     QProcess p;
-    p.setProgram(QStringLiteral(TUNOLA_BIN_DIR "/tunola"));
+    p.setProgram(tunola::test::binPath(u"/tunola"));
     p.setArguments(args);
     p.start();
     ProcessRun r;
@@ -65,10 +66,10 @@ protected:
 
 TEST_F(Cli, VersionAndHelp)
 {
-    const ProcessRun v = tunola({ QStringLiteral("--version") });
+    const ProcessRun v = runTunola({ QStringLiteral("--version") });
     EXPECT_EQ(v.exitCode, 0);
     EXPECT_EQ(v.out, QStringLiteral("3.2.5.9\n"));
-    const ProcessRun h = tunola({ QStringLiteral("--help") });
+    const ProcessRun h = runTunola({ QStringLiteral("--help") });
     EXPECT_EQ(h.exitCode, 0);
     EXPECT_TRUE(h.out.contains(QStringLiteral("-o OUT")));
     EXPECT_TRUE(h.out.contains(QStringLiteral(".lfx")));
@@ -79,12 +80,12 @@ TEST_F(Cli, TextToDocumentToTextRoundTrip)
     // The extension does not decide what the input is: the content does. An editor's byte-order
     // mark is tolerated.
     write(path("score.dat"), "\xEF\xBB\xBF" + kMinimalA4.toUtf8());
-    ProcessRun r = tunola({ QStringLiteral("-o"), path("song.lfx"), path("score.dat") });
+    ProcessRun r = runTunola({ QStringLiteral("-o"), path("song.lfx"), path("score.dat") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(readAll(path("song.lfx")).startsWith(QByteArray("SQLite format 3\0", 16)));
 
     QFile::rename(path("song.lfx"), path("song.bin"));
-    r = tunola({ QStringLiteral("-o"), path("back.TXT"), QStringLiteral("--page"), QStringLiteral("1"),
+    r = runTunola({ QStringLiteral("-o"), path("back.TXT"), QStringLiteral("--page"), QStringLiteral("1"),
         path("song.bin") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // Opened documents pass through the conversion, which writes `exp` as its nine items; apart
@@ -92,9 +93,9 @@ TEST_F(Cli, TextToDocumentToTextRoundTrip)
     QString expected = kMinimalA4;
     expected.replace(QStringLiteral("EXP(0,)"), QStringLiteral("EXP(0,,,,,,,,,)"));
     EXPECT_EQ(QString::fromUtf8(readAll(path("back.TXT"))), expected);
-    r = tunola({ QStringLiteral("-o"), path("again.lfx"), path("back.TXT") });
+    r = runTunola({ QStringLiteral("-o"), path("again.lfx"), path("back.TXT") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    r = tunola({ QStringLiteral("-o"), path("again.txt"), path("again.lfx") });
+    r = runTunola({ QStringLiteral("-o"), path("again.txt"), path("again.lfx") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(readAll(path("again.txt"))), expected);
     expectOnly({ QStringLiteral("score.dat"), QStringLiteral("song.bin"), QStringLiteral("back.TXT"),
@@ -129,7 +130,7 @@ TEST_F(Cli, FailuresLeaveNoOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const ProcessRun r = tunola(c.args);
+        const ProcessRun r = runTunola(c.args);
         EXPECT_EQ(r.exitCode, c.code);
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("tunola: "))) << r.err.toStdString();
     }
@@ -141,7 +142,7 @@ TEST_F(Cli, FailedExportKeepsTheOldFile)
 {
     write(path("in.txt"), kMinimalA4.toUtf8());
     write(path("out.txt"), "previous contents");
-    const ProcessRun r = tunola({ QStringLiteral("-o"), path("out.txt"), path("nothing-here.txt") });
+    const ProcessRun r = runTunola({ QStringLiteral("-o"), path("out.txt"), path("nothing-here.txt") });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readAll(path("out.txt")), QByteArray("previous contents"));
 }
@@ -169,15 +170,15 @@ TEST_F(Cli, ZoomIsBoundedByThePictureSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zoom);
-        const ProcessRun r = tunola({ QStringLiteral("-o"), path(c.out), QStringLiteral("--zoom"),
+        const ProcessRun r = runTunola({ QStringLiteral("-o"), path(c.out), QStringLiteral("--zoom"),
             QString::fromLatin1(c.zoom), path("in.txt") });
         EXPECT_EQ(r.exitCode, c.code);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
     }
     expectOnly({ QStringLiteral("in.txt") });
 
-    ASSERT_EQ(tunola({ QStringLiteral("-o"), path("far.svg"), QStringLiteral("--zoom"), QStringLiteral("150"),
-                         path("in.txt") })
+    ASSERT_EQ(runTunola({ QStringLiteral("-o"), path("far.svg"), QStringLiteral("--zoom"),
+                            QStringLiteral("150"), path("in.txt") })
                   .exitCode,
         0);
 }
@@ -190,7 +191,7 @@ TEST_F(Cli, HugePageSizeIsNamedAsTheCause)
     huge.replace(
         QStringLiteral("PICW(11907)=PICH(16839.9)"), QStringLiteral("PICW(10000000)=PICH(10000000)"));
     write(path("huge.txt"), huge.toUtf8());
-    const ProcessRun r = tunola({ QStringLiteral("-o"), path("huge.png"), path("huge.txt") });
+    const ProcessRun r = runTunola({ QStringLiteral("-o"), path("huge.png"), path("huge.txt") });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("page size of 10000000 x 10000000 twips")))
         << r.err.toStdString();
