@@ -4,6 +4,7 @@
 include(GNUInstallDirs)
 
 set(TUNOLA_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set(TUNOLA_VERSION ${PROJECT_VERSION})
 set(TUNOLA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tunola)
 
 # The copyright file carries the fonts' licence whole, as a Debian copyright paragraph (blank lines
@@ -63,4 +64,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, timgm6mb-soundfont | fluid-soundfont-gm, fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 include(CPack)
