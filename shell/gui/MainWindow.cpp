@@ -19,6 +19,7 @@
 #include "render/BarNumbers.h"
 #include "shell/core/FontFile.h"
 #include "shell/gui/AboutBox.h"
+#include "shell/gui/GuideWindow.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/SelectionController.h"
 #include "shell/gui/FrmMakeUDisk.h"
@@ -485,6 +486,10 @@ void MainWindow::buildMenus()
 
     // Help
     QMenu* help = menu("Help(&H)");
+    help->addAction(makeAction(QStringLiteral("UserGuide"), [this] { showGuide(QString()); }, QKeySequence::HelpContents));
+    help->addAction(makeAction(QStringLiteral("CodeReference"), [this] { showGuide(QStringLiteral("codes.md")); }));
+    help->addAction(makeAction(QStringLiteral("HelpExamples"), [this] { showRecentDocs(); }));
+    help->addSeparator();
     help->addAction(makeAction(QStringLiteral("Tip_Home")));
     help->addSeparator();
     help->addAction(makeAction(QStringLiteral("AboutTunola"), [this] { showAbout(); }));
@@ -905,6 +910,22 @@ void MainWindow::showZoomRefusal(const QString& key)
 }
 
 void MainWindow::focusPage() { m_view->setFocus(Qt::OtherFocusReason); }
+
+void MainWindow::showGuide(const QString& page)
+{
+    // One guide window, kept open beside the page while the user types; its language is the
+    // interface's at the time it opens.
+    if (!m_guide || m_guide->property("language").toString() != guideLanguageFolder(m_lang)) {
+        delete m_guide;
+        m_guide = new GuideWindow(m_lang, m_paths.programFolder, this);
+        m_guide->setProperty("language", guideLanguageFolder(m_lang));
+    }
+    if (!page.isEmpty())
+        m_guide->showPage(page);
+    m_guide->show();
+    m_guide->raise();
+    m_guide->activateWindow();
+}
 
 void MainWindow::showAbout()
 {

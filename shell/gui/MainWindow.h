@@ -28,6 +28,7 @@ class QMenu;
 namespace tunola {
 
 class EditingController;
+class GuideWindow;
 class LibraryCommands;
 class LineToolsController;
 class PaletteController;
@@ -172,6 +173,7 @@ private:
     // The keyboard belongs to the page: at start and whenever a dialog has closed.
     void focusPage();
     void showAbout();
+    void showGuide(const QString& page);
     QString text(const char* key) const { return m_lang.GetLangText(key); }
 
     AppPaths m_paths;
@@ -198,6 +200,7 @@ private:
     EditingController* m_editing = nullptr;
     NoteEntryController* m_noteEntry = nullptr;
     LineToolsController* m_lineTools = nullptr;
+    GuideWindow* m_guide = nullptr; // Help > User Guide, made on first use
     PaletteController* m_palette = nullptr;
     LibraryCommands* m_library = nullptr;
     ToolBarCommands* m_toolBar = nullptr;
