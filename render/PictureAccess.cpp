@@ -78,7 +78,8 @@ namespace {
 
 } // namespace
 
-PictureAccess::PictureAccess(const QString& programFolder, const QString& documentFolder, OutsidePictures outside)
+PictureAccess::PictureAccess(
+    const QString& programFolder, const QString& documentFolder, OutsidePictures outside)
     : m_outside(outside)
 {
     if (!programFolder.isEmpty()) {

@@ -127,11 +127,11 @@ namespace {
         clsDB& tar;
         const ConvertOptions& options;
         double version = 0;
-        QString tooLong; // a record's text beyond kMaxRecordText
         int lineBase = 0;
 
         // Set when a value of the source is outside what a document may hold.
         QString problem;
+        QString tooLong; // set when a record's text is beyond kMaxRecordText
 
         bool header()
         {

@@ -374,137 +374,137 @@ namespace {
     // run ended by an exception can remove it.
     int runCommand(
         const QStringList& args, QTextStream& out, QTextStream& err, const PrintFn& print, QString& pending)
-{
-    QString error;
-    const std::optional<Options> parsed = parse(args, error);
-    if (!parsed) {
-        err << "tunola: " << error << "\n" << usage();
-        err.flush();
-        return 2;
-    }
-    const Options& o = *parsed;
-    if (o.help) {
-        out << usage();
-        out.flush();
-        return 0;
-    }
-    if (o.version) {
-        out << TUNOLA_VERSION << "\n";
-        out.flush();
-        return 0;
-    }
-    if (o.printOptionSeen && !o.print) {
-        err << "tunola: --printer, --pages, --fit and --center go with --print\n" << usage();
-        err.flush();
-        return 2;
-    }
-    if (o.print && (o.play || !o.out.isEmpty())) {
-        err << "tunola: --print goes alone, without -o or --play\n" << usage();
-        err.flush();
-        return 2;
-    }
-    if (o.print && o.in.isEmpty()) {
-        err << "tunola: no input file to print\n" << usage();
-        err.flush();
-        return 2;
-    }
-    if (o.print)
-        return printFile(o, err, print);
-    if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
-        err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
-        err.flush();
-        return 2;
-    }
-    const Exporter* exporter = exporterFor(o.out);
-    if (!exporter && !o.play) {
-        err << "tunola: unsupported output type: " << o.out << "\n";
-        err.flush();
-        return 2;
-    }
-    const auto fail = [&](const QString& why) {
-        err << "tunola: " << why << "\n";
-        err.flush();
-        return 1;
-    };
-
-    QTemporaryDir workFolder(scratchFolderTemplate());
-    if (!workFolder.isValid())
-        return fail(QStringLiteral("cannot create a work folder"));
-    const QString emptyDocument
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
-    if (!QFileInfo::exists(emptyDocument))
-        return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
-
-    Document doc(workFolder.path(), 0, emptyDocument);
-    QStringList warnings;
-    if (!load(doc, o, error, &warnings))
-        return fail(error);
-    for (const QString& w : warnings)
-        err << "tunola: " << w << "\n";
-    err.flush();
-    if (o.transpose)
-        transposeAll(doc, *o.transpose, err);
-    const int pages = doc.pageCount();
-    if (o.page > pages)
-        return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));
-    doc.CurPage = o.page - 1;
-    if (o.play)
-        return playDocument(doc, workFolder.path(), out, err);
-    if (exporter->picture) {
-        // Refused before anything is allocated: a large zoom asks for gigabytes.
-        const DrawContext dc;
-        const PageSize page { doc.picw(), doc.pich() };
-        if (!pagePictureFits(dc, page, o.zoom)) {
-            const QSizeF px = pagePictureSize(dc, page, o.zoom);
-            // When the page itself is too large even at its natural size, the zoom is not what the
-            // user has to change: name the document's page size instead.
-            const QString cause = pagePictureFits(dc, page, 1.0)
-                ? QStringLiteral("--zoom %1").arg(o.zoom)
-                : QStringLiteral("the document's page size of %1 x %2 twips at zoom %3")
-                      .arg(page.width, 0, 'f', 0)
-                      .arg(page.height, 0, 'f', 0)
-                      .arg(o.zoom);
-            return fail(QStringLiteral("%1 would make a picture of %2 x %3 pixels; pictures are "
-                                       "limited to %4 million pixels (this page allows --zoom up to %5)")
-                            .arg(cause)
-                            .arg(px.width(), 0, 'f', 0)
-                            .arg(px.height(), 0, 'f', 0)
-                            .arg(kMaxPicturePixels / 1e6, 0, 'f', 0)
-                            .arg(largestPictureZoom(dc, page)));
+    {
+        QString error;
+        const std::optional<Options> parsed = parse(args, error);
+        if (!parsed) {
+            err << "tunola: " << error << "\n" << usage();
+            err.flush();
+            return 2;
         }
-    }
+        const Options& o = *parsed;
+        if (o.help) {
+            out << usage();
+            out.flush();
+            return 0;
+        }
+        if (o.version) {
+            out << TUNOLA_VERSION << "\n";
+            out.flush();
+            return 0;
+        }
+        if (o.printOptionSeen && !o.print) {
+            err << "tunola: --printer, --pages, --fit and --center go with --print\n" << usage();
+            err.flush();
+            return 2;
+        }
+        if (o.print && (o.play || !o.out.isEmpty())) {
+            err << "tunola: --print goes alone, without -o or --play\n" << usage();
+            err.flush();
+            return 2;
+        }
+        if (o.print && o.in.isEmpty()) {
+            err << "tunola: no input file to print\n" << usage();
+            err.flush();
+            return 2;
+        }
+        if (o.print)
+            return printFile(o, err, print);
+        if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
+            err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
+            err.flush();
+            return 2;
+        }
+        const Exporter* exporter = exporterFor(o.out);
+        if (!exporter && !o.play) {
+            err << "tunola: unsupported output type: " << o.out << "\n";
+            err.flush();
+            return 2;
+        }
+        const auto fail = [&](const QString& why) {
+            err << "tunola: " << why << "\n";
+            err.flush();
+            return 1;
+        };
 
-    const QString temp = uniqueSiblingPath(o.out);
-    pending = temp;
-    if (temp.isEmpty())
-        return fail(QStringLiteral("cannot write into the folder of %1").arg(o.out));
-    const QString inFolder = QFileInfo(o.in).absolutePath();
-    const PictureAccess pictures(QCoreApplication::applicationDirPath(), inFolder,
-        o.allowLocalPictures ? OutsidePictures::Draw : OutsidePictures::LeaveOut);
-    ExportOptions options;
-    options.page = o.page - 1;
-    options.zoom = o.zoom;
-    options.pictures = &pictures;
-    options.documentFolder = inFolder;
-    const StoreResult written = exporter->write(doc, options, temp);
-    if (!o.allowLocalPictures)
-        reportLeftOutPictures(pictures, err);
-    if (!written) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("cannot write %1: %2").arg(o.out, written.message));
-    }
-    if (!replaceFile(temp, o.out)) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("cannot write %1").arg(o.out));
-    }
-    pending.clear();
-    // A file written short of the score is still written; what is missing is said.
-    if (!written.message.isEmpty()) {
-        err << "tunola: warning: " << written.message << "\n";
+        QTemporaryDir workFolder(scratchFolderTemplate());
+        if (!workFolder.isValid())
+            return fail(QStringLiteral("cannot create a work folder"));
+        const QString emptyDocument
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
+        if (!QFileInfo::exists(emptyDocument))
+            return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
+
+        Document doc(workFolder.path(), 0, emptyDocument);
+        QStringList warnings;
+        if (!load(doc, o, error, &warnings))
+            return fail(error);
+        for (const QString& w : warnings)
+            err << "tunola: " << w << "\n";
         err.flush();
+        if (o.transpose)
+            transposeAll(doc, *o.transpose, err);
+        const int pages = doc.pageCount();
+        if (o.page > pages)
+            return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));
+        doc.CurPage = o.page - 1;
+        if (o.play)
+            return playDocument(doc, workFolder.path(), out, err);
+        if (exporter->picture) {
+            // Refused before anything is allocated: a large zoom asks for gigabytes.
+            const DrawContext dc;
+            const PageSize page { doc.picw(), doc.pich() };
+            if (!pagePictureFits(dc, page, o.zoom)) {
+                const QSizeF px = pagePictureSize(dc, page, o.zoom);
+                // When the page itself is too large even at its natural size, the zoom is not what the
+                // user has to change: name the document's page size instead.
+                const QString cause = pagePictureFits(dc, page, 1.0)
+                    ? QStringLiteral("--zoom %1").arg(o.zoom)
+                    : QStringLiteral("the document's page size of %1 x %2 twips at zoom %3")
+                          .arg(page.width, 0, 'f', 0)
+                          .arg(page.height, 0, 'f', 0)
+                          .arg(o.zoom);
+                return fail(QStringLiteral("%1 would make a picture of %2 x %3 pixels; pictures are "
+                                           "limited to %4 million pixels (this page allows --zoom up to %5)")
+                                .arg(cause)
+                                .arg(px.width(), 0, 'f', 0)
+                                .arg(px.height(), 0, 'f', 0)
+                                .arg(kMaxPicturePixels / 1e6, 0, 'f', 0)
+                                .arg(largestPictureZoom(dc, page)));
+            }
+        }
+
+        const QString temp = uniqueSiblingPath(o.out);
+        pending = temp;
+        if (temp.isEmpty())
+            return fail(QStringLiteral("cannot write into the folder of %1").arg(o.out));
+        const QString inFolder = QFileInfo(o.in).absolutePath();
+        const PictureAccess pictures(QCoreApplication::applicationDirPath(), inFolder,
+            o.allowLocalPictures ? OutsidePictures::Draw : OutsidePictures::LeaveOut);
+        ExportOptions options;
+        options.page = o.page - 1;
+        options.zoom = o.zoom;
+        options.pictures = &pictures;
+        options.documentFolder = inFolder;
+        const StoreResult written = exporter->write(doc, options, temp);
+        if (!o.allowLocalPictures)
+            reportLeftOutPictures(pictures, err);
+        if (!written) {
+            QFile::remove(temp);
+            return fail(QStringLiteral("cannot write %1: %2").arg(o.out, written.message));
+        }
+        if (!replaceFile(temp, o.out)) {
+            QFile::remove(temp);
+            return fail(QStringLiteral("cannot write %1").arg(o.out));
+        }
+        pending.clear();
+        // A file written short of the score is still written; what is missing is said.
+        if (!written.message.isEmpty()) {
+            err << "tunola: warning: " << written.message << "\n";
+            err.flush();
+        }
+        return 0;
     }
-    return 0;
-}
 
     // The input named on the command line, for the message of a run that ran out of memory.
     QString inputOf(const QStringList& args)

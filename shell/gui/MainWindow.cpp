@@ -537,13 +537,12 @@ void MainWindow::buildPanels()
         return m_pictureConsent->picturesFor(doc, forExport);
     };
     // Asked once the drawing is over, never from inside it.
-    connect(
-        m_view, &PageViewer::outsidePicturesMet, this,
-        [this](Document* doc, const QStringList& pictures) {
+    m_view->outsidePicturesMet = [this](Document& drawn, const QStringList& pictures) {
+        QTimer::singleShot(0, this, [this, doc = &drawn, pictures] {
             if (m_set->hasCurrent() && &m_set->current() == doc && m_pictureConsent->ask(*doc, pictures))
                 m_view->redraw();
-        },
-        Qt::QueuedConnection);
+        });
+    };
     column->addWidget(m_tabs);
     column->addWidget(m_view, 1);
     m_editing

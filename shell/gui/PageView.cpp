@@ -240,8 +240,8 @@ PageResult PageViewer::drawPage(Document& doc, int page)
     m_surface->paper = paper;
     m_surface->setPicture(render(doc, page, m_zoom, true, showGrid, true, &m_last));
     layoutRulers();
-    if (const QStringList met = m_pictures.access.outsideMet(); !met.isEmpty())
-        Q_EMIT outsidePicturesMet(&doc, met);
+    if (const QStringList met = m_pictures.access.outsideMet(); !met.isEmpty() && outsidePicturesMet)
+        outsidePicturesMet(doc, met);
     return m_last;
 }
 

@@ -102,6 +102,9 @@ public:
     {
         return picturesFor ? picturesFor(doc, forExport) : PagePictures {};
     }
+    // Called when the page just shown named pictures from outside the trusted folders (in the
+    // order met), after the drawing.
+    std::function<void(Document& doc, const QStringList& pictures)> outsidePicturesMet;
 
     double zoom() const { return m_zoom; }
     // Sets the zoom without the limits (playing and exports set 1); redraws when a document is set.
@@ -144,9 +147,7 @@ public:
 Q_SIGNALS:
     void zoomChanged(double zoom);
     void zoomRefused(const QString& messageKey);
-    // The page just shown named pictures from outside the trusted folders (the list is the
-    // drawing's, in the order met).
-    void outsidePicturesMet(tunola::Document* doc, const QStringList& pictures);
+
     // A mouse press on the page picture, in its pixels.
     void pagePressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void pageDoubleClicked(QPointF at, Qt::MouseButton button);

@@ -55,9 +55,11 @@ bool PictureConsent::ask(Document& doc, const QStringList& pictures)
         p = QDir::toNativeSeparators(p).toHtmlEscaped();
     QString list = named.join(QStringLiteral("<br>"));
     if (pictures.size() > kNamedPictures)
-        list += QStringLiteral("<br>") + m_ui.GetLangText(QStringLiteral("Msg_LocalPicturesMore"))
-                    .replace(QStringLiteral("[V]"), QString::number(pictures.size() - kNamedPictures));
-    const QString text = m_ui.GetLangText(QStringLiteral("Msg_LocalPictures")).replace(QStringLiteral("[V]"), list);
+        list += QStringLiteral("<br>")
+            + m_ui.GetLangText(QStringLiteral("Msg_LocalPicturesMore"))
+                  .replace(QStringLiteral("[V]"), QString::number(pictures.size() - kNamedPictures));
+    const QString text
+        = m_ui.GetLangText(QStringLiteral("Msg_LocalPictures")).replace(QStringLiteral("[V]"), list);
     m_asking = true;
     const Answer answer = m_ui.ask(m_ui.GetLangText(QStringLiteral("Msg_Tips")), text, false);
     m_asking = false;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tunola {
@@ -88,7 +89,8 @@ namespace {
         a.verdict(path("elsewhere/private.png"));
         a.verdict(path("score/sub/deeper.png"));
         a.verdict(path("elsewhere/private.png"));
-        EXPECT_EQ(a.outsideMet(), QStringList({ path("elsewhere/private.png"), path("score/sub/deeper.png") }));
+        EXPECT_EQ(
+            a.outsideMet(), QStringList({ path("elsewhere/private.png"), path("score/sub/deeper.png") }));
     }
 
     TEST_F(PictureAccessTest, ReadsOnlyRegularFilesWithinTheCap)

@@ -54,7 +54,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write((kPage
             + QStringLiteral("X(1000)=Y(3000)=W(4000)=H(6000)=T(3)=BAK(DQN)=DATAP(>img1%1)=").arg(picture))
-                .toUtf8());
+                    .toUtf8());
         return f.fileName();
     }
 
@@ -69,7 +69,8 @@ protected:
     static bool red(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
     static bool grey(const QColor& c)
     {
-        return c.red() > 100 && c.red() < 200 && qAbs(c.red() - c.green()) < 8 && qAbs(c.red() - c.blue()) < 8;
+        return c.red() > 100 && c.red() < 200 && qAbs(c.red() - c.green()) < 8
+            && qAbs(c.red() - c.blue()) < 8;
     }
 
     QTemporaryDir dir;
@@ -90,7 +91,8 @@ TEST_F(HostileFilesGuiTest, PicturesFromTheUsersDiskAreShownOnlyOnceAgreedPerDoc
     QApplication::processEvents();
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_TRUE(ui.questions[0].contains(photo)) << ui.questions[0].toStdString();
-    EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("on your computer"))) << ui.questions[0].toStdString();
+    EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("on your computer")))
+        << ui.questions[0].toStdString();
     EXPECT_EQ(count(w.pageView()->picture(), red), 0);
     EXPECT_GT(count(w.pageView()->picture(), grey), 200);
     w.pageView()->redraw();

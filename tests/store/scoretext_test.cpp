@@ -325,7 +325,7 @@ TEST(ScoreText, TextsSavedAsUtf16AreReadInEitherByteOrder)
         const QString s = mark ? QChar(0xFEFF) + text : text;
         for (const QChar c : s) {
             const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xff);
-            out += little ? QByteArray { lo, hi } : QByteArray { hi, lo };
+            out += little ? QByteArray(1, lo) + QByteArray(1, hi) : QByteArray(1, hi) + QByteArray(1, lo);
         }
         return out;
     };
