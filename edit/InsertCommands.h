@@ -36,8 +36,9 @@ EditResult insertDynamic(Document& doc, EditContext& ctx, const QString& name, c
 EditResult insertKeySign(Document& doc, EditContext& ctx, const QString& text, const InsertPlace& place);
 
 // A picture: `loadPath` is read to learn its proportions; the record names it as `kind` ("img1" a
-// full path, "img3" a name inside the picture library) + `storedName`; its longer side is
-// `sidePixels` long. A picture that cannot be read inserts nothing ("Err_PicLoadFail").
+// full path or a name in the score's folder, "img3" a name inside the picture library) +
+// `storedName`; its longer side is `sidePixels` long. A picture that cannot be read inserts
+// nothing ("Err_PicLoadFail").
 EditResult insertPicture(Document& doc, EditContext& ctx, const QString& loadPath, const QString& kind,
     const QString& storedName, int sidePixels, const QString& fontName, const InsertPlace& place);
 

@@ -4,6 +4,7 @@
 #include "store/Numbers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -469,30 +470,44 @@ int MidiImportSettings::barLength() const
 }
 
 std::optional<std::vector<MidiTrackText>> ReadMidiFile(
-    const QByteArray& file, const MidiImportSettings& settings)
+    const QByteArray& file, const MidiImportSettings& settings, MidiReadReport* report)
 {
-    if (file.size() < 14 || !file.startsWith("MThd"))
+    MidiReadReport ignored;
+    MidiReadReport& rep = report ? *report : ignored;
+    const auto refuse = [&rep](const QString& why) -> std::optional<std::vector<MidiTrackText>> {
+        rep.refusal = why;
         return std::nullopt;
+    };
+    if (file.size() < 14 || !file.startsWith("MThd"))
+        return refuse(QStringLiteral("it does not start with a MIDI header chunk (MThd)"));
     const uint32_t headerLength = bigEndian(file, 4, 4);
     if (headerLength < 6 || headerLength > uint32_t(file.size() - 8))
-        return std::nullopt;
+        return refuse(QStringLiteral("its header chunk claims %1 bytes").arg(headerLength));
     const int format = int(bigEndian(file, 8, 2));
     const int declared = int(bigEndian(file, 10, 2));
     const int division = int(bigEndian(file, 12, 2));
+    if (format != 0 && format != 1)
+        return refuse(QStringLiteral("it is of format %1; formats 0 and 1 are read").arg(format));
+    if (declared < 1)
+        return refuse(QStringLiteral("its header declares no tracks"));
+    if (division == 0)
+        return refuse(QStringLiteral("its division (ticks per quarter note) is 0"));
     // Division in SMPTE frames (top bit) has no beats to count in.
-    if ((format != 0 && format != 1) || declared < 1 || division == 0 || (division & 0x8000))
-        return std::nullopt;
+    if (division & 0x8000)
+        return refuse(QStringLiteral("it counts its time in SMPTE frames, not in beats"));
     if (format == 1 && declared > kMaxMidiTracks)
-        return std::nullopt;
+        return refuse(QStringLiteral("it has %1 tracks; at most %2 are read").arg(declared).arg(kMaxMidiTracks));
     if (format == 0 && declared != 1)
-        return std::nullopt;
+        return refuse(QStringLiteral("it is of format 0 but declares %1 tracks").arg(declared));
 
     std::vector<RawTrack> raw;
     qsizetype pos = 8 + qsizetype(headerLength);
     bool cutShort = false;
+    int chunks = 0;
     while (int(raw.size()) < declared && !cutShort) {
         if (file.size() - pos < 8)
             break; // the file ends before the declared tracks: keep what came
+        ++chunks;
         const QByteArray type = file.mid(pos, 4);
         const qsizetype length = qsizetype(bigEndian(file, pos + 4, 4));
         pos += 8;
@@ -509,15 +524,21 @@ std::optional<std::vector<MidiTrackText>> ReadMidiFile(
         RawTrack track;
         const TrackRead r = readTrack(Bytes(file, pos, end), cutShort, track);
         if (r == TrackRead::Damaged)
-            return std::nullopt;
+            return refuse(QStringLiteral("track %1 (chunk %2) is damaged").arg(raw.size() + 1).arg(chunks));
+        if (r == TrackRead::CutShort || cutShort)
+            rep.warnings << QStringLiteral("the file ends inside track %1: what followed is missing")
+                                .arg(raw.size() + 1);
         raw.push_back(std::move(track));
         pos = end;
     }
     if (raw.empty())
-        return std::nullopt;
+        return refuse(QStringLiteral("it holds no track chunk (MTrk)"));
+    if (int(raw.size()) < declared && !cutShort)
+        rep.warnings << QStringLiteral("the file ends after %1 of its %2 tracks").arg(raw.size()).arg(declared);
 
     std::vector<MidiTrackText> tracks;
     bool overflow = false;
+    int overflowTrack = 0;
     if (format == 0) {
         // One track holds every channel: each channel becomes a voice of its own.
         const RawTrack& all = raw.front();
@@ -533,6 +554,7 @@ std::optional<std::vector<MidiTrackText>> ReadMidiFile(
             t.channel = ch;
             tracks.push_back(std::move(t));
         }
+        overflowTrack = 1;
         if (tracks.empty()) {
             MidiTrackText t;
             t.name = decodeName(all.name);
@@ -543,24 +565,31 @@ std::optional<std::vector<MidiTrackText>> ReadMidiFile(
             MidiTrackText t = writeTrack(r.notes, r.endTick, division, settings, overflow);
             t.name = decodeName(r.name);
             tracks.push_back(std::move(t));
+            overflowTrack = int(tracks.size());
             if (overflow)
                 break;
         }
     }
     if (overflow)
-        return std::nullopt;
+        return refuse(QStringLiteral("track %1 holds more notes than a score can take").arg(overflowTrack));
     return tracks;
 }
 
 std::optional<std::vector<MidiTrackText>> ReadMidiFile(
-    const QString& path, const MidiImportSettings& settings)
+    const QString& path, const MidiImportSettings& settings, MidiReadReport* report)
 {
     QFile f(path);
-    // Standard MIDI Files are small; anything far beyond is not one.
-    constexpr qint64 kMaxFile = 64 * 1024 * 1024;
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFile)
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        if (report)
+            report->refusal = QStringLiteral("it cannot be read");
         return std::nullopt;
-    return ReadMidiFile(f.readAll(), settings);
+    }
+    if (f.size() > kMaxMidiFileBytes) {
+        if (report)
+            report->refusal = QStringLiteral("it is too large (at most %1 MB are read)").arg(kMaxMidiFileBytes >> 20);
+        return std::nullopt;
+    }
+    return ReadMidiFile(f.readAll(), settings, report);
 }
 
 int preferredMidiTrack(const std::vector<MidiTrackText>& tracks)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -42,10 +43,19 @@ constexpr int kMaxMidiTracks = 21;
 // Damaged files, SMPTE or zero division and files of more than 21 tracks give nothing. Unknown
 // chunks, system-exclusive and meta events are skipped by their lengths; a last track cut short
 // gives what it holds.
+// `report`, when given, receives the one reason a file is refused for (its header, its division,
+// SMPTE timing, its track count, a damaged chunk) and warnings about what was read short (a file
+// that ends inside a track or before its last one).
+struct MidiReadReport {
+    QString refusal;
+    QStringList warnings;
+};
+// Standard MIDI Files are small: a file beyond this is not read.
+inline constexpr qint64 kMaxMidiFileBytes = qint64(16) << 20;
 std::optional<std::vector<MidiTrackText>> ReadMidiFile(
-    const QByteArray& file, const MidiImportSettings& settings);
+    const QByteArray& file, const MidiImportSettings& settings, MidiReadReport* report = nullptr);
 std::optional<std::vector<MidiTrackText>> ReadMidiFile(
-    const QString& path, const MidiImportSettings& settings);
+    const QString& path, const MidiImportSettings& settings, MidiReadReport* report = nullptr);
 
 // The track the dialog chooses first: the last whose name says "melody", else the first that
 // holds notes, else the first. -1 for no tracks.

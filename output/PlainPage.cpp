@@ -20,6 +20,7 @@ PageResult drawPagePlain(DrawContext& dc, Document& doc, int page, const PlainPa
     view.page = page;
     view.keepDrawLists = options.keepDrawLists;
     view.programFolder = options.programFolder;
+    view.documentFolder = options.documentFolder;
     view.layers = options.layers;
     const PageResult result = printdata(doc, dc, view);
     dc.recordAngle = 0;

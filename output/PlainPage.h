@@ -15,6 +15,8 @@ struct PlainPageOptions {
     bool keepDrawLists = true;
     // Where the picture folders ("pic", "wmf") are; without it, library pictures are left out.
     QString programFolder;
+    // The folder of the document's file, for pictures kept beside the score.
+    QString documentFolder;
     // The layers the page list shows; printing leaves hidden layers out as the screen does.
     LayerSelection layers = kDefaultLayers;
 };

@@ -2,6 +2,7 @@
 
 #include "render/Canvas.h"
 #include "render/DrawList.h"
+#include "render/PictureAccess.h"
 #include "render/RecordingCanvas.h"
 #include "render/TextCache.h"
 #include "store/DocSettings.h"
@@ -64,6 +65,12 @@ public:
     // What the primitives draw on: the recorder in front of the target while recording.
     Canvas& surface();
 
+    // ---- pictures ----
+    // Which picture files may be read (not owned; the owner outlives the drawing). Without one,
+    // no picture is read: a context must be told where its document's pictures may come from.
+    void setPictureAccess(const PictureAccess* access) { pictures_ = access; }
+    const PictureAccess& pictureAccess() const { return pictures_ ? *pictures_ : noPictures_; }
+
     // ---- recording ----
     bool recording() const { return recording_; }
     void setRecording(bool on) { recording_ = on; }
@@ -96,6 +103,8 @@ private:
     DrawTarget target_ = DrawTarget::Screen;
     bool recording_ = false;
     NullCanvas null_;
+    const PictureAccess* pictures_ = nullptr;
+    PictureAccess noPictures_;
     RecordBuffer buffer_;
     RecordingCanvas recorder_;
     mutable TextCache textCache_;

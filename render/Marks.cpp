@@ -1,11 +1,11 @@
 #include "render/Marks.h"
 
 #include "render/DrawContext.h"
+#include "render/PictureAccess.h"
 #include "render/Primitives.h"
 #include "render/Shapes.h"
 #include "store/Record.h"
 
-#include <QImageReader>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -292,9 +292,8 @@ std::optional<Record> pictureRecord(const QString& loadPath, const QString& kind
     double left, double top, int sidePixels, const QString& font, double fontSize, Colour colour, int page,
     double twipsPerPixel)
 {
-    QImageReader reader(loadPath);
-    const QSize px = reader.size();
-    if (!px.isValid() || px.isEmpty() || !reader.canRead())
+    const QSize px = pictureFileSize(loadPath);
+    if (!px.isValid() || px.isEmpty())
         return std::nullopt;
     const double side = sidePixels * twipsPerPixel;
     double w = side, h = side;

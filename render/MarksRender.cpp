@@ -51,7 +51,7 @@ namespace {
     void drawPicture(
         DrawContext& dc, Record& r, const QString& line, const MarksEnv& env, MarksResult& result)
     {
-        const std::optional<QString> file = pictureFile(env.programFolder, line);
+        const std::optional<QString> file = pictureFile(env.programFolder, line, env.documentFolder);
         if (!file)
             return;
         if (r.bak != QLatin1String("DQN") && env.voices && !env.voices->empty()) {
@@ -76,14 +76,19 @@ int voiceForRecord(const std::vector<VoicePlacement>& voices, double y)
     return int(voices.size()) - 1;
 }
 
-std::optional<QString> pictureFile(const QString& programFolder, const QString& imgText)
+std::optional<QString> pictureFile(
+    const QString& programFolder, const QString& imgText, const QString& documentFolder)
 {
     if (!imgText.startsWith(QLatin1String(">img")) || imgText.size() < 6)
         return std::nullopt;
     const QChar kind = imgText[4];
     QString name = imgText.mid(5);
-    if (kind != u'2' && kind != u'3')
+    const bool library = kind == u'2' || kind == u'3';
+    if (!library && (QDir::isAbsolutePath(name) || name.startsWith(u'\\')))
         return name;
+    // A relative name of the file command is a picture kept beside the score.
+    if (!library && documentFolder.isEmpty())
+        return std::nullopt;
     name.replace(u'\\', u'/');
     // A stored name comes from a document, which may come from anywhere: it must stay inside its
     // picture folder.
@@ -94,8 +99,9 @@ std::optional<QString> pictureFile(const QString& programFolder, const QString& 
         if (part == QLatin1String(".."))
             return std::nullopt;
     }
-    const QString folder
-        = QDir::cleanPath(programFolder + (kind == u'3' ? QStringLiteral("/wmf") : QStringLiteral("/pic")));
+    const QString folder = !library
+        ? QDir::cleanPath(documentFolder)
+        : QDir::cleanPath(programFolder + (kind == u'3' ? QStringLiteral("/wmf") : QStringLiteral("/pic")));
     const QString path = QDir::cleanPath(folder + u'/' + name);
     if (!path.startsWith(folder + u'/'))
         return std::nullopt;

@@ -143,6 +143,7 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
     MarksEnv marksEnv;
     marksEnv.voices = &lastVoices;
     marksEnv.programFolder = view.programFolder;
+    marksEnv.documentFolder = view.documentFolder;
     marksEnv.startPage = doc.settings().firstPageNumber;
     marksEnv.page = page;
 

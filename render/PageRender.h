@@ -53,6 +53,7 @@ struct PageView {
     double gridX = 200, gridY = 200; // grid spacing, twips
     bool showRowNumbers = false; // View "ShowRowNum"
     QString programFolder; // picture folders
+    QString documentFolder; // pictures kept beside the score; empty for a document never saved
     // Whether laid-out records keep their draw lists and new boxes in the working copy. An export
     // from a document that is thrown away afterwards has no use for them and skips the writes.
     bool keepDrawLists = true;

@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImageReader>
 
 namespace tunola {
 namespace shapes {
@@ -302,13 +301,30 @@ void ShapeCanvas::drawBarNumber(DrawContext& dc, double x, double y, int barInde
 
 void ShapeCanvas::drawPicture(DrawContext& dc, const QString& path, int x, int y, int width, int height)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QRectF box(dc.relative(x, y), QSizeF(dc.pxX(width), dc.pxY(height)));
+    switch (dc.pictureAccess().verdict(path)) {
+    case PictureAccess::Verdict::LeaveOut:
+        return;
+    case PictureAccess::Verdict::Placeholder: {
+        // A picture the user has not agreed to show yet: a grey frame with its diagonals marks
+        // where it goes, so that the page does not look finished without it.
+        constexpr Colour kPlaceholderColour = 0x909090;
+        QPainterPath frame;
+        frame.addRect(box.normalized());
+        frame.moveTo(box.topLeft());
+        frame.lineTo(box.bottomRight());
+        frame.moveTo(box.topRight());
+        frame.lineTo(box.bottomLeft());
+        strokePath(frame, dc.worldTransform(), kPlaceholderColour, 1, true);
+        return;
+    }
+    case PictureAccess::Verdict::Draw:
+        break;
+    }
+    const QImage image = loadPictureFile(path);
     if (image.isNull())
-        return; // a missing or unreadable picture is left out
-    const QPointF tl = dc.relative(x, y);
-    drawImage(image, QRectF(tl, QSizeF(dc.pxX(width), dc.pxY(height))), dc.worldTransform());
+        return; // a missing, unreadable or refused picture is left out
+    drawImage(image, box, dc.worldTransform());
 }
 
 void ShapeCanvas::drawRectangle(

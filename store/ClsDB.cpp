@@ -43,6 +43,9 @@ Table Selection::table() const
     }
 }
 
+// How many engine steps pass between two calls of the step-limit handler.
+constexpr int kProgressPeriod = 10000;
+
 // A prepared statement owned for the life of the connection.
 class clsDB::Statement {
 public:
@@ -220,6 +223,14 @@ bool clsDB::openConnection(const QString& path, bool create)
     // Documents come from outside: never let a file's schema call functions with side effects.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(m_db, 2000);
+    m_steps = 0;
+    sqlite3_progress_handler(
+        m_db, kProgressPeriod,
+        [](void* self) -> int {
+            auto* db = static_cast<clsDB*>(self);
+            return ++db->m_steps > kStatementStepLimit / kProgressPeriod ? 1 : 0;
+        },
+        this);
     // Connections only ever open working copies and scratch files; the user's file is written by
     // vacuumInto + rename, which is synced separately. Reading the schema version also makes a file
     // that is not a database fail here rather than at the first selection.
@@ -247,6 +258,8 @@ bool clsDB::execSimple(const char* sql)
 
 clsDB::Statement* clsDB::prepare(const QString& sql)
 {
+    // Every run of a statement goes through here: its step budget starts afresh.
+    m_steps = 0;
     auto it = m_impl->statements.find(sql);
     if (it != m_impl->statements.end()) {
         it.value()->reset();
@@ -279,6 +292,27 @@ const QStringList& clsDB::columnsOf(Table t)
         st->reset();
     }
     return m_impl->columns.insert(key, names).value();
+}
+
+std::optional<QString> clsDB::viewInPlaceOfTable()
+{
+    if ((!m_db || m_openName != m_databaseName) && !openConnection(m_databaseName, false))
+        return std::nullopt;
+    Statement* st = prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"));
+    if (!st)
+        return std::nullopt;
+    for (const char* name : { "header", "mem", "tract", "template" }) {
+        st->reset();
+        st->bind(1, QString::fromLatin1(name));
+        QString type;
+        if (sqlite3_step(st->get()) == SQLITE_ROW)
+            type = st->column(0).toString();
+        st->reset();
+        // A missing table is the reader's to report; only something else under its name is refused.
+        if (!type.isEmpty() && type != QLatin1String("table"))
+            return QString::fromLatin1(name);
+    }
+    return QString();
 }
 
 std::optional<QString> clsDB::quickCheck()

@@ -149,6 +149,16 @@ public:
     // when it is sound, else the first problem found; nullopt when the file is no database at all.
     std::optional<QString> quickCheck();
 
+    // The first of the document's tables (`header`, `mem`, `tract`, `template`) present as
+    // something else than a plain table (a view runs a query of the file's choosing, without end
+    // when it names itself); empty when there is none; nullopt when the file is no database.
+    std::optional<QString> viewInPlaceOfTable();
+
+    // Statements that run longer than this many steps of the database engine are stopped: a
+    // document whose queries do not end is refused instead of hanging the program. Far beyond
+    // what the largest score needs.
+    static constexpr int64_t kStatementStepLimit = 2'000'000'000;
+
     // A number that changes whenever a bar-count record ("BC") of the open file may have changed,
     // through this connection or another; -1 when the connection is closed or cannot tell. Lets
     // the page code keep the running bar counts between pages instead of summing them each time.
@@ -187,6 +197,7 @@ private:
     Selection m_source;
     bool m_hasSource = false;
     sqlite3* m_db = nullptr;
+    int64_t m_steps = 0; // engine steps of the statement under way, in units of the handler's period
     std::unique_ptr<Impl> m_impl;
     QString m_lastError;
 

@@ -5,6 +5,7 @@
 #include "store/Numbers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -84,9 +85,12 @@ StoreResult Document::openFile(const QString& path)
 {
     m_tempdata.close();
     m_memdata.close();
-    if (!copyOver(path, m_workingCopy))
+    if (!copyDatabaseOver(path, m_workingCopy))
         return StoreResult::failure(QStringLiteral("cannot read ") + path);
-    return convert();
+    const StoreResult converted = convert();
+    // The working copy's log, if the file had one, went into the conversion and is done with.
+    QFile::remove(m_workingCopy + QStringLiteral("-wal"));
+    return converted;
 }
 
 StoreResult Document::convert()
@@ -113,13 +117,20 @@ StoreResult Document::save(const QString& path)
         return StoreResult::failure(QStringLiteral("cannot write the header"));
     StoreResult result;
     const QString temp = uniqueSiblingPath(path);
+    const QString folder = QFileInfo(path).absolutePath();
     if (temp.isEmpty()) {
-        result = StoreResult::failure(QStringLiteral("cannot write into the folder of ") + path);
+        const QFileInfo f(folder);
+        if (!f.isDir())
+            result = StoreResult::failure(QStringLiteral("the folder %1 does not exist").arg(folder));
+        else if (!f.isWritable())
+            result = StoreResult::failure(QStringLiteral("no permission to write in the folder %1").arg(folder));
+        else
+            result = StoreResult::failure(QStringLiteral("cannot write into the folder %1").arg(folder));
     } else if (!m_tempdata.vacuumInto(temp)) {
-        result = StoreResult::failure(m_tempdata.lastError());
+        result = StoreResult::failure(QStringLiteral("cannot write %1: %2").arg(path, m_tempdata.lastError()));
         QFile::remove(temp);
     } else if (!replaceFile(temp, path)) {
-        result = StoreResult::failure(QStringLiteral("cannot replace ") + path);
+        result = StoreResult::failure(QStringLiteral("cannot replace %1").arg(path));
         QFile::remove(temp);
     }
     if (remembered)

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One open document: its working copy in the work folder, the two cursors on it, its settings and
@@ -93,6 +94,10 @@ public:
 
     // Index of the page shown (0-based).
     int CurPage = 0;
+
+    // The user's answer to showing pictures the document names from outside the program's picture
+    // folders and the document's own folder; unset until asked. Kept while the document is open.
+    std::optional<bool> localPicturesShown;
 
     // Number of pages: highest page in use plus one, at least one.
     int pageCount();

@@ -368,8 +368,11 @@ bool DocumentSet::savedata(const QString& fn)
 {
     if (!hasCurrent())
         return false;
-    if (!current().save(fn))
-        return false; // silent: the document stays modified
+    if (const StoreResult saved = current().save(fn); !saved) {
+        // The document stays modified; the user must know, or the work is believed safe.
+        m_ui.showFailure(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_SaveFailed"), saved.message);
+        return false;
+    }
     DocModified = 0;
     return true;
 }

@@ -31,6 +31,12 @@ public:
 
     // The program's message window: caption and body are language keys.
     virtual void showMessage(const QString& captionKey, const QString& textKey) = 0;
+    // The message window for a failure whose text (a key) has "[V]" for the reason found, a line
+    // that is not a language text (a system error, a file name).
+    virtual void showFailure(const QString& captionKey, const QString& textKey, const QString& reason)
+    {
+        showMessage(captionKey, textKey);
+    }
 
     // A warning question with Yes/No (and Cancel when `withCancel`); the texts are ready to show.
     virtual Answer ask(const QString& caption, const QString& text, bool withCancel) = 0;

@@ -132,9 +132,17 @@ int removeStaleTemporaries(const QString& registerFolder, const QString& tempFol
                 path = QFile::decodeName(note.read(4096));
             note.close();
             // Only the very temporary the entry names: same process and unique part in its name.
-            if (!path.isEmpty() && registerEntryOf(path) == name && ownedPlainEntry(path, false)
-                && QFile::remove(path))
-                ++removed;
+            if (!path.isEmpty() && registerEntryOf(path) == name) {
+                if (ownedPlainEntry(path, false) && QFile::remove(path))
+                    ++removed;
+                // A database written under that name leaves the engine's own files beside it when
+                // the writer is killed; they are as much the save's as the file itself.
+                for (const char* side : { "-journal", "-wal", "-shm" }) {
+                    const QString extra = path + QLatin1String(side);
+                    if (ownedPlainEntry(extra, false) && QFile::remove(extra))
+                        ++removed;
+                }
+            }
             QFile::remove(reg.filePath(name));
         }
     }
@@ -178,6 +186,20 @@ bool copyOver(const QString& source, const QString& target)
     // working copy.
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return true;
+}
+
+bool copyDatabaseOver(const QString& source, const QString& target)
+{
+    if (!copyOver(source, target))
+        return false;
+    const QString log = source + QStringLiteral("-wal");
+    const QString targetLog = target + QStringLiteral("-wal");
+    QFile::remove(target + QStringLiteral("-shm"));
+    if (!QFileInfo(log).isFile()) {
+        QFile::remove(targetLog);
+        return true;
+    }
+    return copyOver(log, targetLog);
 }
 
 } // namespace tunola

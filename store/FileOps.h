@@ -38,5 +38,8 @@ int removeStaleTemporaries(
 // Copies `source` over `target` (replacing it), without waiting for the disk: for working copies
 // and scratch files. False when the source cannot be read or the target not written.
 bool copyOver(const QString& source, const QString& target);
+// The same for a database file: changes still in its write-ahead log ("-wal" beside it) are copied
+// along, so that the copy reads with them; a log beside the target that the source lacks is removed.
+bool copyDatabaseOver(const QString& source, const QString& target);
 
 } // namespace tunola

@@ -71,8 +71,9 @@ namespace {
         { "nextonlyid", kInt32Low, kInt32High },
     };
 
-    // The first field of the current row outside its range, as "field value"; empty when all fit.
-    // Texts that are not numbers read as 0, as they always have.
+    // The first field of the current row outside its range, as "field value", or holding a text
+    // that is no number (which would silently read as 0); empty when all fit. An empty text reads
+    // as 0, as in the oldest documents.
     template <size_t N> QString outOfRange(const clsDB& db, const NumberRange (&ranges)[N])
     {
         for (const NumberRange& r : ranges) {
@@ -81,8 +82,13 @@ namespace {
                 continue;
             bool number = false;
             const double d = v.toDouble(&number);
-            if (!number)
-                continue;
+            if (!number) {
+                const QString text = v.toString().trimmed();
+                if (text.isEmpty())
+                    continue;
+                return QStringLiteral("%1 holds \"%2\", which is not a number")
+                    .arg(QLatin1String(r.field), text.left(20));
+            }
             if (!std::isfinite(d) || d < r.low || d > r.high)
                 return QStringLiteral("%1 %2").arg(QLatin1String(r.field), v.toString());
         }
@@ -108,8 +114,11 @@ namespace {
         {
             src.close();
             tar.close();
-            QFile::remove(source);
-            QFile::remove(target);
+            for (const QString& f : { source, target }) {
+                QFile::remove(f);
+                QFile::remove(f + QStringLiteral("-wal"));
+                QFile::remove(f + QStringLiteral("-shm"));
+            }
         }
     };
 
@@ -122,6 +131,7 @@ namespace {
 
         // Set when a value of the source is outside what a document may hold.
         QString problem;
+        QString tooLong; // set when a record's text is beyond kMaxRecordText
 
         bool header()
         {
@@ -231,6 +241,16 @@ namespace {
                     problem = QStringLiteral("record %1: %2").arg(src.currentRowId()).arg(bad);
                     return false;
                 }
+                // Laying out a text takes time and memory with its length: a text no page could
+                // show is refused before it is laid out.
+                if (const qsizetype length = src.fieldText(QStringLiteral("datap")).size();
+                    length > kMaxRecordText) {
+                    tooLong = QStringLiteral("record %1 holds a text of %2 characters; a record holds at most %3")
+                                  .arg(src.currentRowId())
+                                  .arg(length)
+                                  .arg(kMaxRecordText);
+                    return false;
+                }
                 if (dropGroups && src.fieldInt(QStringLiteral("t")) == LayerGroup)
                     continue;
                 // A record that cannot be written is lost, the rest of the document still comes.
@@ -269,7 +289,7 @@ namespace {
     StoreResult outOfRangeFailure(const QString& problem)
     {
         return StoreResult::failure(
-            QStringLiteral("a number is outside the range a document can hold (%1)").arg(problem), kDamaged);
+            QStringLiteral("a number field holds a value no document can hold (%1)").arg(problem), kDamaged);
     }
 
 } // namespace
@@ -344,11 +364,21 @@ StoreResult ChangDB(const QString& file, const QString& emptyDocument, const Con
     s.src.setDatabaseName(s.source);
     s.tar.setDatabaseName(s.target);
     std::optional<QString> damage;
-    if (!copyOver(file, s.source)) {
+    std::optional<QString> view;
+    if (const qint64 size = QFileInfo(file).size(); size > kMaxDocumentBytes) {
+        result = StoreResult::failure(QStringLiteral("the file is too large for a document (%1 MB; at most %2 MB)")
+                                          .arg(size >> 20)
+                                          .arg(kMaxDocumentBytes >> 20),
+            QStringLiteral("Err_FileTooLarge"));
+    } else if (!copyDatabaseOver(file, s.source)) {
         result = StoreResult::failure(QStringLiteral("cannot read ") + file);
     } else if (damage = s.src.quickCheck(); damage && !damage->isEmpty()) {
         // A damaged file reads back with fields silently changed: refused before anything is read.
         result = StoreResult::failure(QStringLiteral("the document is damaged: ") + *damage, kDamaged);
+    } else if (view = s.src.viewInPlaceOfTable(); view && !view->isEmpty()) {
+        // A view would run a query of the file's choosing every time the table is read.
+        result = StoreResult::failure(
+            QStringLiteral("not a document: its table %1 is not a plain table").arg(*view), kDamaged);
     } else if (!s.src.select(Selection::header()) || s.src.isEOF()) {
         result = StoreResult::failure(QStringLiteral("not a document (no header)"));
     } else if (const QString missing = missingColumns(s.src); !missing.isEmpty()) {
@@ -380,9 +410,9 @@ StoreResult ChangDB(const QString& file, const QString& emptyDocument, const Con
         if (result) {
             c.tracks();
             if (!c.records())
-                result = c.problem.isEmpty()
-                    ? StoreResult::failure(QStringLiteral("not a document (no records)"))
-                    : outOfRangeFailure(c.problem);
+                result = !c.tooLong.isEmpty() ? StoreResult::failure(c.tooLong, kDamaged)
+                    : c.problem.isEmpty()     ? StoreResult::failure(QStringLiteral("not a document (no records)"))
+                                              : outOfRangeFailure(c.problem);
         }
         if (result)
             c.templates();
@@ -400,6 +430,8 @@ StoreResult ChangDB(const QString& file, const QString& emptyDocument, const Con
         copyOver(emptyDocument, file);
         return result;
     }
+    // The file's log went into the scratch source; the rebuilt copy has none of its own.
+    QFile::remove(file + QStringLiteral("-wal"));
     if (!copyOver(s.target, file))
         return StoreResult::failure(QStringLiteral("cannot write ") + file);
     return result;

@@ -11,6 +11,13 @@
 // format versions are translated on the way.
 namespace tunola {
 
+// The largest document file opened: a score of a hundred thousand records with their drawings is a
+// tenth of it.
+inline constexpr qint64 kMaxDocumentBytes = qint64(512) << 20;
+// The longest text one record may hold. A page shows a few thousand characters; a longer text only
+// makes the layout of its record take minutes and gigabytes.
+inline constexpr qsizetype kMaxRecordText = 200000;
+
 struct ConvertOptions {
     // Folder for the two scratch copies ("changSrcdb.tmp", "changTardb.tmp"). Empty: the folder of
     // the working copy (the work folder; the program folder is read-only).

@@ -4,7 +4,9 @@
 #include "store/Numbers.h"
 #include "store/PercentCodec.h"
 
+#include <QStringDecoder>
 #include <limits>
+#include <optional>
 
 namespace tunola {
 
@@ -328,6 +330,38 @@ ImportResult TXTToDB(Document& doc, const QString& text, bool isTemplate)
     if (result.headerWritten)
         doc.loaddata();
     return result;
+}
+
+QString scoreTextFromBytes(const QByteArray& bytes, QString* encoding)
+{
+    // Without a mark, the piece tags are ASCII: a zero byte beside each of the first ones gives
+    // UTF-16 away, and on which side says the byte order.
+    const auto zerosAt = [&bytes](int first) {
+        if (bytes.size() < 8)
+            return false;
+        for (int k = first; k < 8; k += 2) {
+            if (bytes[k] != 0 || bytes[k + (first == 0 ? 1 : -1)] == 0)
+                return false;
+        }
+        return true;
+    };
+    std::optional<QStringConverter::Encoding> utf16;
+    if (bytes.startsWith("\xFF\xFE") || zerosAt(1))
+        utf16 = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF") || zerosAt(0))
+        utf16 = QStringConverter::Utf16BE;
+    if (encoding)
+        *encoding = utf16 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-8");
+    QString text;
+    if (utf16) {
+        QStringDecoder decode(*utf16);
+        text = decode(bytes);
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 bool looksLikeScoreText(const QString& text)

@@ -31,6 +31,14 @@ struct ImportResult {
 // stops the import: records added before it stay, the header is not written.
 ImportResult TXTToDB(Document& doc, const QString& text, bool isTemplate);
 
+// The largest score text read: a score of a hundred thousand records as text is a fraction of it.
+inline constexpr qint64 kMaxScoreTextBytes = qint64(128) << 20;
+
+// The text of a score text file: UTF-8 (a byte-order mark dropped), or UTF-16 in either byte order
+// when it starts with its byte-order mark or its first characters are ASCII written in UTF-16, as
+// some editors save. `encoding` receives "UTF-8" or "UTF-16".
+QString scoreTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr);
+
 // True when `text` starts like a score text (an upper-case tag, "(", and a piece end ")="), after
 // an optional byte-order mark.
 bool looksLikeScoreText(const QString& text);

@@ -1,5 +1,7 @@
 #include "edit/widgets/PictureLibraryDialog.h"
 
+#include "render/PictureAccess.h"
+
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -27,13 +28,11 @@ namespace {
 
     QPixmap thumbnail(const QString& file, int side)
     {
-        QImageReader reader(file);
-        const QSize size = reader.size();
-        if (size.isValid() && !size.isEmpty())
-            reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
-        const QImage img = reader.read();
+        // The library folder is the user's, but a FIFO or a huge file in it must not stall the list.
+        QImage img = loadPictureFile(file);
         if (img.isNull())
             return {};
+        img = img.scaled(QSize(side, side), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         // Every thumbnail is square, so the names under them stay on one line.
         QPixmap square(side, side);
         square.fill(Qt::transparent);

@@ -3,6 +3,7 @@
 #include "music/MusicXmlContainer.h"
 #include "output/PageExport.h"
 #include "render/DrawContext.h"
+#include "render/PictureAccess.h"
 #include "shell/cli/Exporters.h"
 #include "shell/cli/MidiCommands.h"
 #include "shell/cli/MidiImportCommands.h"
@@ -10,6 +11,7 @@
 #include "shell/core/AppPaths.h"
 #include "store/Document.h"
 #include "store/FileOps.h"
+#include "store/LegacyConvert.h"
 #include "store/ScoreText.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace tunola::cli {
@@ -41,6 +44,9 @@ namespace {
         QString tracks; // --tracks 1,3: the tracks of a MIDI file to import
         QString time; // --time 3/4: the time signature a MIDI file is cut into bars by
         std::optional<int> transpose; // --transpose N: every note record moved by N semitones
+        // --allow-local-pictures: pictures from anywhere on this computer are drawn, not only those of
+        // the program's picture folders and of the input's own folder.
+        bool allowLocalPictures = false;
     };
 
     std::optional<Options> parse(const QStringList& args, QString& error)
@@ -69,6 +75,9 @@ namespace {
                     return std::nullopt;
                 (a == u"--printer" ? o.printing.printer : o.printing.pages) = *v;
                 o.printOptionSeen = true;
+            } else if (a == u"--allow-local-pictures") {
+                o.allowLocalPictures = true;
+                o.printing.allowLocalPictures = true;
             } else if (a == u"--fit") {
                 o.printing.fit = true;
                 o.printOptionSeen = true;
@@ -127,33 +136,78 @@ namespace {
         return o;
     }
 
-    enum class InputKind { Unreadable, Database, ScoreText, Midi, MusicXml, Unknown };
+    enum class InputKind { Unreadable, TooLarge, Database, ScoreText, Midi, MusicXml, Unknown };
 
-    InputKind sniff(const QString& path, QByteArray& contents)
+    // The largest MIDI file read: a thousand times a long symphony.
+    constexpr qint64 kMaxMidiBytes = qint64(16) << 20;
+
+    struct Input {
+        InputKind kind = InputKind::Unknown;
+        QByteArray contents; // MIDI, MusicXML and score texts, read whole
+        QString encoding; // of a score text
+        QString what; // for TooLarge: the kind of file and its limit
+    };
+
+    // Tells the input by its content (a damaged MusicXML file by its name, so that it is refused
+    // with the reader's reason rather than as an unknown file). Nothing is read whole before its
+    // size is known to be within the limit of its kind.
+    Input sniff(const QString& path)
     {
+        Input in;
         QFile f(path);
-        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-            return InputKind::Unreadable;
+        if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+            in.kind = InputKind::Unreadable;
+            return in;
+        }
+        const qint64 size = f.size();
+        const auto tooLarge = [&in](const char* kind, qint64 limit) {
+            in.kind = InputKind::TooLarge;
+            in.what = QStringLiteral("%1 of at most %2 MB").arg(QLatin1String(kind)).arg(limit >> 20);
+            return in;
+        };
         const QByteArray head = f.peek(16);
         // Every SQLite database starts with these 16 bytes.
         static const QByteArray kSqliteMagic("SQLite format 3\0", 16);
-        if (head == kSqliteMagic)
-            return InputKind::Database;
-        if (head.startsWith("MThd")) {
-            contents = f.readAll();
-            return InputKind::Midi;
+        if (head == kSqliteMagic) {
+            if (size > kMaxDocumentBytes)
+                return tooLarge("a document", kMaxDocumentBytes);
+            in.kind = InputKind::Database;
+            return in;
         }
-        // A MusicXML file is told by its content; a damaged one by its name, so that it is
-        // refused with the reader's reason rather than as an unknown file.
+        if (head.startsWith("MThd")) {
+            if (size > kMaxMidiBytes)
+                return tooLarge("a MIDI file", kMaxMidiBytes);
+            in.kind = InputKind::Midi;
+            in.contents = f.readAll();
+            return in;
+        }
         const QString ext = QFileInfo(path).suffix().toLower();
         if (looksLikeMusicXml(f.peek(4096)) || ext == u"mxl" || ext == u"musicxml") {
-            contents = f.read(kMaxMusicXmlFile + 1);
-            return InputKind::MusicXml;
+            // The reader refuses what is over its limit with its own message.
+            in.kind = InputKind::MusicXml;
+            in.contents = f.read(kMaxMusicXmlFile + 1);
+            return in;
         }
-        contents = f.readAll();
-        if (looksLikeScoreText(QString::fromUtf8(contents)))
-            return InputKind::ScoreText;
-        return InputKind::Unknown;
+        if (!looksLikeScoreText(scoreTextFromBytes(f.peek(4096))))
+            return in;
+        if (size > kMaxScoreTextBytes)
+            return tooLarge("a score text", kMaxScoreTextBytes);
+        in.kind = InputKind::ScoreText;
+        in.contents = f.read(kMaxScoreTextBytes + 1);
+        return in;
+    }
+
+    // A document with no tempo plays at 120 beats a minute: said, rather than taken silently.
+    void checkTempo(Document& doc, const QString& in, QStringList* warnings)
+    {
+        clsDB& db = doc.tempdata();
+        if (!warnings || !db.select(Selection::header()) || db.isEOF())
+            return;
+        const int speed = db.fieldInt(QStringLiteral("speed"));
+        if (speed <= 0)
+            *warnings << QStringLiteral("warning: %1: the tempo is %2; the score plays at 120 beats a minute")
+                             .arg(in)
+                             .arg(speed);
     }
 
     // Loads IN into `doc`; false with a one-line reason. What an import could not carry over
@@ -161,23 +215,36 @@ namespace {
     bool load(Document& doc, const Options& o, QString& error, QStringList* warnings = nullptr)
     {
         const QString& in = o.in;
-        QByteArray contents;
-        switch (sniff(in, contents)) {
-        case InputKind::Midi:
-            return importMidi(doc, contents, o.tracks, o.time, error);
+        Input input = sniff(in);
+        switch (input.kind) {
+        case InputKind::Midi: {
+            QStringList cut;
+            const bool ok = importMidi(doc, input.contents, o.tracks, o.time, error, &cut);
+            if (!ok && !error.startsWith(QLatin1String("--")))
+                error = QStringLiteral("%1: %2").arg(in, error);
+            if (warnings)
+                for (const QString& w : cut)
+                    *warnings << QStringLiteral("warning: %1: %2").arg(in, w);
+            return ok;
+        }
         case InputKind::MusicXml:
-            return importMusicXml(doc, contents, QFileInfo(in).completeBaseName(), o.tracks,
+            return importMusicXml(doc, input.contents, QFileInfo(in).completeBaseName(), o.tracks,
                 QCoreApplication::applicationDirPath(), error, warnings);
         case InputKind::Unreadable:
             error = QStringLiteral("cannot read %1").arg(in);
             return false;
+        case InputKind::TooLarge:
+            error = QStringLiteral("%1 is too large: this program reads %2").arg(in, input.what);
+            return false;
         case InputKind::Unknown:
-            error = QStringLiteral("%1 is neither a document nor a score text").arg(in);
+            error = QStringLiteral("%1 is neither a document, a score text, a MIDI file nor MusicXML").arg(in);
             return false;
         case InputKind::Database: {
             const StoreResult r = doc.openFile(in);
             if (!r)
                 error = QStringLiteral("cannot open %1: %2").arg(in, r.message);
+            else
+                checkTempo(doc, in, warnings);
             return r.ok;
         }
         case InputKind::ScoreText: {
@@ -186,9 +253,8 @@ namespace {
                 error = created.message;
                 return false;
             }
-            QString text = QString::fromUtf8(contents);
-            if (text.startsWith(QChar(0xFEFF)))
-                text.remove(0, 1);
+            const QString text = scoreTextFromBytes(input.contents);
+            input.contents.clear();
             const ImportResult imported = TXTToDB(doc, text, false);
             if (!imported.ok) {
                 error = QStringLiteral("cannot import %1: %2").arg(in, imported.message);
@@ -200,6 +266,7 @@ namespace {
                 error = QStringLiteral("cannot open %1: %2").arg(in, converted.message);
                 return false;
             }
+            checkTempo(doc, in, warnings);
             return true;
         }
         }
@@ -231,10 +298,21 @@ namespace {
         QString error;
         if (!load(doc, o, error))
             return fail(error);
-        return print(doc, o.printing, QFileInfo(in).completeBaseName(), scratch.path(), err);
+        PrintRequest request = o.printing;
+        request.documentFolder = QFileInfo(in).absolutePath();
+        return print(doc, request, QFileInfo(in).completeBaseName(), scratch.path(), err);
     }
 
 } // namespace
+
+void reportLeftOutPictures(const PictureAccess& pictures, QTextStream& err)
+{
+    for (const QString& path : pictures.outsideMet())
+        err << "tunola: picture left out: " << path
+            << " lies outside the score's folder and the program's picture folders "
+               "(--allow-local-pictures draws it)\n";
+    err.flush();
+}
 
 bool loadInput(Document& doc, const QString& in, QString& error)
 {
@@ -272,9 +350,10 @@ QString usage()
     for (const Exporter& e : exporters())
         formats += QStringLiteral("  .%1  %2\n").arg(e.extension, e.description);
     return QStringLiteral(
-               "usage: tunola -o OUT [--page N] [--zoom Z] [--transpose N] [--tracks 1,3] [--time 3/4] IN\n"
+               "usage: tunola -o OUT [--page N] [--zoom Z] [--transpose N] [--tracks 1,3] [--time 3/4]\n"
+               "              [--allow-local-pictures] IN\n"
                "       tunola --play IN   (plays the score; exits with 1 when there is no audio output)\n"
-               "       tunola --print IN [--printer NAME] [--pages A-B] [--fit] [--center]\n"
+               "       tunola --print IN [--printer NAME] [--pages A-B] [--fit] [--center] [--allow-local-pictures]\n"
                "              (prints on the default or the named printer; --fit stretches each page to the\n"
                "              paper, --center centres it; exits with 1 and prints nothing when the printer\n"
                "              or the range is wrong)\n"
@@ -283,132 +362,174 @@ QString usage()
                "tracks,\n"
                "counted from 1, --time the time signature of its bars) or MusicXML (.musicxml, .xml, .mxl:\n"
                "--tracks chooses its voices); --transpose moves every note by N\n"
-               "semitones before OUT is written. OUT's extension chooses the format:\n")
+               "semitones before OUT is written. Pictures are drawn from the program's picture folders and\n"
+               "the folder of IN; any other picture file a document names is left out and named on stderr\n"
+               "unless --allow-local-pictures is given. OUT's extension chooses the format:\n")
         + formats;
 }
 
+namespace {
+
+    // The command line proper; `pending` names the temporary output while one exists, so that a
+    // run ended by an exception can remove it.
+    int runCommand(
+        const QStringList& args, QTextStream& out, QTextStream& err, const PrintFn& print, QString& pending)
+    {
+        QString error;
+        const std::optional<Options> parsed = parse(args, error);
+        if (!parsed) {
+            err << "tunola: " << error << "\n" << usage();
+            err.flush();
+            return 2;
+        }
+        const Options& o = *parsed;
+        if (o.help) {
+            out << usage();
+            out.flush();
+            return 0;
+        }
+        if (o.version) {
+            out << TUNOLA_VERSION << "\n";
+            out.flush();
+            return 0;
+        }
+        if (o.printOptionSeen && !o.print) {
+            err << "tunola: --printer, --pages, --fit and --center go with --print\n" << usage();
+            err.flush();
+            return 2;
+        }
+        if (o.print && (o.play || !o.out.isEmpty())) {
+            err << "tunola: --print goes alone, without -o or --play\n" << usage();
+            err.flush();
+            return 2;
+        }
+        if (o.print && o.in.isEmpty()) {
+            err << "tunola: no input file to print\n" << usage();
+            err.flush();
+            return 2;
+        }
+        if (o.print)
+            return printFile(o, err, print);
+        if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
+            err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
+            err.flush();
+            return 2;
+        }
+        const Exporter* exporter = exporterFor(o.out);
+        if (!exporter && !o.play) {
+            err << "tunola: unsupported output type: " << o.out << "\n";
+            err.flush();
+            return 2;
+        }
+        const auto fail = [&](const QString& why) {
+            err << "tunola: " << why << "\n";
+            err.flush();
+            return 1;
+        };
+
+        QTemporaryDir workFolder(scratchFolderTemplate());
+        if (!workFolder.isValid())
+            return fail(QStringLiteral("cannot create a work folder"));
+        const QString emptyDocument
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
+        if (!QFileInfo::exists(emptyDocument))
+            return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
+
+        Document doc(workFolder.path(), 0, emptyDocument);
+        QStringList warnings;
+        if (!load(doc, o, error, &warnings))
+            return fail(error);
+        for (const QString& w : warnings)
+            err << "tunola: " << w << "\n";
+        err.flush();
+        if (o.transpose)
+            transposeAll(doc, *o.transpose, err);
+        const int pages = doc.pageCount();
+        if (o.page > pages)
+            return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));
+        doc.CurPage = o.page - 1;
+        if (o.play)
+            return playDocument(doc, workFolder.path(), out, err);
+        if (exporter->picture) {
+            // Refused before anything is allocated: a large zoom asks for gigabytes.
+            const DrawContext dc;
+            const PageSize page { doc.picw(), doc.pich() };
+            if (!pagePictureFits(dc, page, o.zoom)) {
+                const QSizeF px = pagePictureSize(dc, page, o.zoom);
+                // When the page itself is too large even at its natural size, the zoom is not what the
+                // user has to change: name the document's page size instead.
+                const QString cause = pagePictureFits(dc, page, 1.0)
+                    ? QStringLiteral("--zoom %1").arg(o.zoom)
+                    : QStringLiteral("the document's page size of %1 x %2 twips at zoom %3")
+                          .arg(page.width, 0, 'f', 0)
+                          .arg(page.height, 0, 'f', 0)
+                          .arg(o.zoom);
+                return fail(QStringLiteral("%1 would make a picture of %2 x %3 pixels; pictures are "
+                                           "limited to %4 million pixels (this page allows --zoom up to %5)")
+                                .arg(cause)
+                                .arg(px.width(), 0, 'f', 0)
+                                .arg(px.height(), 0, 'f', 0)
+                                .arg(kMaxPicturePixels / 1e6, 0, 'f', 0)
+                                .arg(largestPictureZoom(dc, page)));
+            }
+        }
+
+        const QString temp = uniqueSiblingPath(o.out);
+        pending = temp;
+        if (temp.isEmpty())
+            return fail(QStringLiteral("cannot write into the folder of %1").arg(o.out));
+        const QString inFolder = QFileInfo(o.in).absolutePath();
+        const PictureAccess pictures(QCoreApplication::applicationDirPath(), inFolder,
+            o.allowLocalPictures ? OutsidePictures::Draw : OutsidePictures::LeaveOut);
+        ExportOptions options;
+        options.page = o.page - 1;
+        options.zoom = o.zoom;
+        options.pictures = &pictures;
+        options.documentFolder = inFolder;
+        const StoreResult written = exporter->write(doc, options, temp);
+        if (!o.allowLocalPictures)
+            reportLeftOutPictures(pictures, err);
+        if (!written) {
+            QFile::remove(temp);
+            return fail(QStringLiteral("cannot write %1: %2").arg(o.out, written.message));
+        }
+        if (!replaceFile(temp, o.out)) {
+            QFile::remove(temp);
+            return fail(QStringLiteral("cannot write %1").arg(o.out));
+        }
+        pending.clear();
+        // A file written short of the score is still written; what is missing is said.
+        if (!written.message.isEmpty()) {
+            err << "tunola: warning: " << written.message << "\n";
+            err.flush();
+        }
+        return 0;
+    }
+
+    // The input named on the command line, for the message of a run that ran out of memory.
+    QString inputOf(const QStringList& args)
+    {
+        QString error;
+        const std::optional<Options> o = parse(args, error);
+        return o ? o->in : QString();
+    }
+
+} // namespace
+
 int run(const QStringList& args, QTextStream& out, QTextStream& err, const PrintFn& print)
 {
-    QString error;
-    const std::optional<Options> parsed = parse(args, error);
-    if (!parsed) {
-        err << "tunola: " << error << "\n" << usage();
-        err.flush();
-        return 2;
-    }
-    const Options& o = *parsed;
-    if (o.help) {
-        out << usage();
-        out.flush();
-        return 0;
-    }
-    if (o.version) {
-        out << TUNOLA_VERSION << "\n";
-        out.flush();
-        return 0;
-    }
-    if (o.printOptionSeen && !o.print) {
-        err << "tunola: --printer, --pages, --fit and --center go with --print\n" << usage();
-        err.flush();
-        return 2;
-    }
-    if (o.print && (o.play || !o.out.isEmpty())) {
-        err << "tunola: --print goes alone, without -o or --play\n" << usage();
-        err.flush();
-        return 2;
-    }
-    if (o.print && o.in.isEmpty()) {
-        err << "tunola: no input file to print\n" << usage();
-        err.flush();
-        return 2;
-    }
-    if (o.print)
-        return printFile(o, err, print);
-    if ((o.out.isEmpty() && !o.play) || o.in.isEmpty()) {
-        err << "tunola: " << (o.out.isEmpty() ? "no output file (-o)" : "no input file") << "\n" << usage();
-        err.flush();
-        return 2;
-    }
-    const Exporter* exporter = exporterFor(o.out);
-    if (!exporter && !o.play) {
-        err << "tunola: unsupported output type: " << o.out << "\n";
-        err.flush();
-        return 2;
-    }
-    const auto fail = [&](const QString& why) {
-        err << "tunola: " << why << "\n";
+    QString pending;
+    try {
+        return runCommand(args, out, err, print, pending);
+    } catch (const std::bad_alloc&) {
+        // Whatever could not get its memory (a file padded to gigabytes, a huge page), the run ends
+        // with one line, and an earlier output of the same name stays as it was.
+        if (!pending.isEmpty())
+            QFile::remove(pending);
+        err << "tunola: " << inputOf(args) << " is too large: this computer's memory ran out while working on it\n";
         err.flush();
         return 1;
-    };
-
-    QTemporaryDir workFolder(scratchFolderTemplate());
-    if (!workFolder.isValid())
-        return fail(QStringLiteral("cannot create a work folder"));
-    const QString emptyDocument
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
-    if (!QFileInfo::exists(emptyDocument))
-        return fail(QStringLiteral("the empty document %1 is missing").arg(emptyDocument));
-
-    Document doc(workFolder.path(), 0, emptyDocument);
-    QStringList warnings;
-    if (!load(doc, o, error, &warnings))
-        return fail(error);
-    for (const QString& w : warnings)
-        err << "tunola: " << w << "\n";
-    err.flush();
-    if (o.transpose)
-        transposeAll(doc, *o.transpose, err);
-    const int pages = doc.pageCount();
-    if (o.page > pages)
-        return fail(QStringLiteral("page %1 does not exist (the document has %2)").arg(o.page).arg(pages));
-    doc.CurPage = o.page - 1;
-    if (o.play)
-        return playDocument(doc, workFolder.path(), out, err);
-    if (exporter->picture) {
-        // Refused before anything is allocated: a large zoom asks for gigabytes.
-        const DrawContext dc;
-        const PageSize page { doc.picw(), doc.pich() };
-        if (!pagePictureFits(dc, page, o.zoom)) {
-            const QSizeF px = pagePictureSize(dc, page, o.zoom);
-            // When the page itself is too large even at its natural size, the zoom is not what the
-            // user has to change: name the document's page size instead.
-            const QString cause = pagePictureFits(dc, page, 1.0)
-                ? QStringLiteral("--zoom %1").arg(o.zoom)
-                : QStringLiteral("the document's page size of %1 x %2 twips at zoom %3")
-                      .arg(page.width, 0, 'f', 0)
-                      .arg(page.height, 0, 'f', 0)
-                      .arg(o.zoom);
-            return fail(QStringLiteral("%1 would make a picture of %2 x %3 pixels; pictures are "
-                                       "limited to %4 million pixels (this page allows --zoom up to %5)")
-                            .arg(cause)
-                            .arg(px.width(), 0, 'f', 0)
-                            .arg(px.height(), 0, 'f', 0)
-                            .arg(kMaxPicturePixels / 1e6, 0, 'f', 0)
-                            .arg(largestPictureZoom(dc, page)));
-        }
     }
-
-    const QString temp = uniqueSiblingPath(o.out);
-    if (temp.isEmpty())
-        return fail(QStringLiteral("cannot write into the folder of %1").arg(o.out));
-    ExportOptions options;
-    options.page = o.page - 1;
-    options.zoom = o.zoom;
-    const StoreResult written = exporter->write(doc, options, temp);
-    if (!written) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("cannot write %1: %2").arg(o.out, written.message));
-    }
-    if (!replaceFile(temp, o.out)) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("cannot write %1").arg(o.out));
-    }
-    // A file written short of the score is still written; what is missing is said.
-    if (!written.message.isEmpty()) {
-        err << "tunola: warning: " << written.message << "\n";
-        err.flush();
-    }
-    return 0;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 // OUT's extension chooses the format (see Exporters.h). Runs without a display.
 namespace tunola {
 class Document;
+class PictureAccess;
 }
 
 namespace tunola::cli {
@@ -24,6 +25,9 @@ bool needsPainting(const QStringList& args);
 // Loads a document file or a score text into `doc` (made in a scratch folder by the caller), as
 // the command line does with IN; false with a one-line reason.
 bool loadInput(Document& doc, const QString& in, QString& error);
+
+// Names on `err`, one line each, the pictures outside the trusted folders that a drawing left out.
+void reportLeftOutPictures(const PictureAccess& pictures, QTextStream& err);
 
 // The usage text.
 QString usage();

@@ -8,6 +8,7 @@
 
 namespace tunola {
 class Document;
+class PictureAccess;
 }
 
 // Output formats of the command line, chosen by the output file's extension. To add a format, write
@@ -17,6 +18,10 @@ namespace tunola::cli {
 struct ExportOptions {
     int page = 0; // page index, 0-based (the command line counts from 1)
     double zoom = 1; // zoom factor for picture formats
+    // Which picture files the page formats may read (none without it); the outside pictures it
+    // met are named by the caller afterwards.
+    const PictureAccess* pictures = nullptr;
+    QString documentFolder; // the input's folder: pictures kept beside the score
 };
 
 // Writes `doc` to `path`. The command line passes a temporary name beside the final file and

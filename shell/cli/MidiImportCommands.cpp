@@ -33,20 +33,22 @@ namespace {
 
 } // namespace
 
-bool importMidi(
-    Document& doc, const QByteArray& file, const QString& tracks, const QString& time, QString& error)
+bool importMidi(Document& doc, const QByteArray& file, const QString& tracks, const QString& time,
+    QString& error, QStringList* warnings)
 {
     MidiImportSettings settings;
     if (!parseTime(time, settings)) {
         error = QStringLiteral("--time needs a time signature such as 3/4 (1-12 beats of 2, 4, 8 or 16)");
         return false;
     }
-    std::optional<std::vector<MidiTrackText>> read = ReadMidiFile(file, settings);
+    MidiReadReport report;
+    std::optional<std::vector<MidiTrackText>> read = ReadMidiFile(file, settings, &report);
     if (!read) {
-        error = QStringLiteral("the MIDI file cannot be read (damaged, SMPTE timing or more than %1 tracks)")
-                    .arg(kMaxMidiTracks);
+        error = QStringLiteral("the MIDI file cannot be read: ") + report.refusal;
         return false;
     }
+    if (warnings)
+        *warnings << report.warnings;
     if (tracks.trimmed().isEmpty()) {
         (*read)[preferredMidiTrack(*read)].chosen = true;
     } else {

@@ -43,12 +43,18 @@ namespace {
 
     // The command line's document is a scratch copy thrown away after the export: nothing that is
     // laid out needs to be kept in it. Library pictures come from the program folder.
-    PlainPageOptions plainPage()
+    PlainPageOptions plainPage(const ExportOptions& options)
     {
         PlainPageOptions o;
         o.keepDrawLists = false;
         o.programFolder = QCoreApplication::applicationDirPath();
+        o.documentFolder = options.documentFolder;
         return o;
+    }
+
+    void allowPictures(DrawContext& dc, const ExportOptions& options)
+    {
+        dc.setPictureAccess(options.pictures);
     }
 
     // A file that could not be written, and why when the picture module was what was missing.
@@ -60,9 +66,10 @@ namespace {
         return StoreResult::failure(message);
     }
 
-    PageDrawer pageDrawer(Document& doc, int page)
+    PageDrawer pageDrawer(Document& doc, const ExportOptions& options)
     {
-        return [&doc, page](DrawContext& dc) { drawPagePlain(dc, doc, page, plainPage()); };
+        return [&doc, page = options.page, plain = plainPage(options)](
+                   DrawContext& dc) { drawPagePlain(dc, doc, page, plain); };
     }
 
 } // namespace
@@ -74,8 +81,9 @@ ExportFunction pagePictureExporter(const QString& extension)
             return r;
         loadProgramFonts();
         DrawContext dc;
+        allowPictures(dc, options);
         dc.zoomX = dc.zoomY = options.zoom;
-        const QImage image = renderPageImage(dc, pageSize(doc), pageDrawer(doc, options.page));
+        const QImage image = renderPageImage(dc, pageSize(doc), pageDrawer(doc, options));
         PictureModule pictures(QCoreApplication::applicationDirPath());
         if (!SaveImageFile(image, path, extension, pictures, 80))
             return cannotWrite(path, pictures);
@@ -89,9 +97,10 @@ StoreResult exportPageSvg(Document& doc, const ExportOptions& options, const QSt
         return r;
     loadProgramFonts();
     DrawContext dc;
+    allowPictures(dc, options);
     dc.zoomX = dc.zoomY = options.zoom;
     PictureModule pictures(QCoreApplication::applicationDirPath());
-    if (!savePageSvg(path, dc, pageSize(doc), pageDrawer(doc, options.page), pictures))
+    if (!savePageSvg(path, dc, pageSize(doc), pageDrawer(doc, options), pictures))
         return cannotWrite(path, pictures);
     return StoreResult::success();
 }
@@ -102,8 +111,9 @@ StoreResult exportPageEmf(Document& doc, const ExportOptions& options, const QSt
         return r;
     loadProgramFonts();
     DrawContext dc;
+    allowPictures(dc, options);
     EnhMeta meta;
-    if (!SaveEMF(path, dc, meta, pageSize(doc), pageDrawer(doc, options.page)))
+    if (!SaveEMF(path, dc, meta, pageSize(doc), pageDrawer(doc, options)))
         return StoreResult::failure(QStringLiteral("cannot write ") + path);
     return StoreResult::success();
 }
@@ -114,9 +124,11 @@ StoreResult exportPdf(Document& doc, const ExportOptions& options, const QString
         return r;
     loadProgramFonts();
     DrawContext dc;
+    allowPictures(dc, options);
+    const PlainPageOptions plain = plainPage(options);
     const bool ok = savePdf(
         path, dc, pageSize(doc), doc.pageCount(),
-        [&doc](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, plainPage()); }, doc.title());
+        [&doc, &plain](DrawContext& dc, int page) { drawPagePlain(dc, doc, page, plain); }, doc.title());
     if (!ok)
         return StoreResult::failure(QStringLiteral("cannot write ") + path);
     return StoreResult::success();

@@ -2,6 +2,8 @@
 
 #include "output/PlainPage.h"
 #include "render/DrawContext.h"
+#include "render/PictureAccess.h"
+#include "shell/cli/Cli.h"
 #include "shell/core/FontFile.h"
 #include "store/Document.h"
 
@@ -89,7 +91,11 @@ int printDocument(Document& doc, const PrintRequest& request, const QString& tit
     // The command line's document is a scratch copy: nothing laid out needs to be kept in it.
     options.keepDrawLists = false;
     options.programFolder = QCoreApplication::applicationDirPath();
+    options.documentFolder = request.documentFolder;
+    const PictureAccess pictures(options.programFolder, request.documentFolder,
+        request.allowLocalPictures ? OutsidePictures::Draw : OutsidePictures::LeaveOut);
     DrawContext dc;
+    dc.setPictureAccess(&pictures);
     PrintPlacement placement;
     placement.suitPaper = request.fit;
     placement.midAlign = request.center;
@@ -99,6 +105,8 @@ int printDocument(Document& doc, const PrintRequest& request, const QString& tit
         job = printPages(printer, dc, PageSize { doc.picw(), doc.pich() }, pages, placement,
             [&doc, &options](DrawContext& c, int page) { return drawPagePlain(c, doc, page, options).ok; });
     }
+    if (!request.allowLocalPictures)
+        reportLeftOutPictures(pictures, err);
     if (job.ok)
         return 0;
     if (job.failedPage >= 0) {

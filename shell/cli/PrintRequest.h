@@ -16,6 +16,8 @@ struct PrintRequest {
     QString pages; // "A-B" or "A", 1-based; empty: every page
     bool fit = false; // "SuitPaper": the page stretched over the sheet
     bool center = false; // "MidAlignPager": the page centred on the sheet
+    bool allowLocalPictures = false; // pictures from anywhere on this computer are printed
+    QString documentFolder; // the folder of IN: its pictures are printed without asking
 };
 
 // Sends a loaded document to a printer and returns the exit code (see printDocument). Printing pulls

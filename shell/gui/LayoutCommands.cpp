@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -395,9 +397,41 @@ void LayoutCommands::insertPictureFromFile()
     }
     if (file.isEmpty())
         return;
-    m_parts.editing->apply(tunola::insertPicture(m_parts.documents->current(), *m_parts.editing->context(),
-        file, QStringLiteral("img1"), QFileInfo(file).absoluteFilePath(), m_pictureSide,
-        m_parts.interfaceFont, place()));
+    Document& doc = m_parts.documents->current();
+    QString stored = QFileInfo(file).absoluteFilePath();
+    // A picture from elsewhere on this computer is left out wherever else the score is opened; kept
+    // beside the score, it travels with it (named relative to the score's folder).
+    const QString scoreFile = m_parts.documents->curFileName();
+    const QString scoreFolder = scoreFile.isEmpty() ? QString() : QFileInfo(scoreFile).absolutePath();
+    if (!scoreFolder.isEmpty() && QFileInfo(file).absolutePath() != scoreFolder) {
+        if (m_parts.ui->ask(tr(QStringLiteral("Msg_Tips")), tr(QStringLiteral("Msg_CopyPictureBeside")), false)
+            == Answer::Yes) {
+            const QString copy = copyBeside(file, scoreFolder);
+            if (copy.isEmpty()) {
+                m_parts.ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_PicLoadFail"));
+                return;
+            }
+            file = copy;
+            stored = QFileInfo(copy).fileName();
+        }
+    }
+    // The user chose the file: pictures from this computer are shown in this score from now on.
+    if (!doc.localPicturesShown.has_value())
+        doc.localPicturesShown = true;
+    m_parts.editing->apply(tunola::insertPicture(doc, *m_parts.editing->context(), file, QStringLiteral("img1"),
+        stored, m_pictureSide, m_parts.interfaceFont, place()));
+}
+
+QString LayoutCommands::copyBeside(const QString& file, const QString& folder)
+{
+    const QFileInfo from(file);
+    // Never over another picture of the same name: "logo.png", "logo-2.png", ...
+    QString target = QDir(folder).filePath(from.fileName());
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        const QString suffix = from.suffix().isEmpty() ? QString() : u'.' + from.suffix();
+        target = QDir(folder).filePath(QStringLiteral("%1-%2%3").arg(from.completeBaseName()).arg(n).arg(suffix));
+    }
+    return QFile::copy(file, target) ? target : QString();
 }
 
 void LayoutCommands::pictureLibrary()

@@ -83,6 +83,9 @@ private:
     QString tr(const QString& key) const;
     InsertPlace place() const;
     void updateOptionChecks();
+    // Copies a picture into the score's folder under a name not yet taken; the copy's path, or
+    // empty when it could not be copied.
+    static QString copyBeside(const QString& file, const QString& folder);
 
     LayoutCommandParts m_parts;
     AutoAlignSettings m_autoAlign; // the distances live for the program run

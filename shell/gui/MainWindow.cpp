@@ -36,6 +36,7 @@
 #include "edit/widgets/SymbolPalettePanel.h"
 #include "shell/gui/NoteEntryController.h"
 #include "shell/gui/PageView.h"
+#include "shell/gui/PictureConsent.h"
 #include "shell/gui/PlayBar.h"
 #include "shell/gui/LayoutCommands.h"
 #include "shell/gui/PrintCommands.h"
@@ -536,6 +537,17 @@ void MainWindow::buildPanels()
     m_view = new PageViewer;
     m_view->programFolder = m_paths.programFolder;
     m_view->interfaceFont = m_fonts.system;
+    m_pictureConsent = new PictureConsent(*m_set, *m_ui, m_paths.programFolder, this);
+    m_view->picturesFor = [this](Document& doc, bool forExport) {
+        return m_pictureConsent->picturesFor(doc, forExport);
+    };
+    // Asked once the drawing is over, never from inside it.
+    m_view->outsidePicturesMet = [this](Document& drawn, const QStringList& pictures) {
+        QTimer::singleShot(0, this, [this, doc = &drawn, pictures] {
+            if (m_set->hasCurrent() && &m_set->current() == doc && m_pictureConsent->ask(*doc, pictures))
+                m_view->redraw();
+        });
+    };
     column->addWidget(m_tabs);
     column->addWidget(m_view, 1);
     m_editing
@@ -1100,7 +1112,13 @@ void MainWindow::updateRecoveryManifest()
             : EditorState::parse(m_set->lstOpenFileSign().value(i)).modified > 0;
         entries << e;
     }
-    m_manifest.write(entries);
+    // Recovery after a crash depends on this list: when it cannot be written the user hears it,
+    // once until it can be written again (the list is rewritten every few seconds).
+    const bool written = m_manifest.write(entries);
+    if (!written && !m_recoveryFailing)
+        m_ui->showFailure(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_RecoveryFailed"),
+            QDir::toNativeSeparators(m_manifest.path()));
+    m_recoveryFailing = !written;
 }
 
 void MainWindow::showEvent(QShowEvent* e)
@@ -1213,9 +1231,7 @@ void MainWindow::openWithDialog()
 
 bool MainWindow::importScoreText(const QString& path, const QByteArray& contents)
 {
-    QString scoreText = QString::fromUtf8(contents);
-    if (scoreText.startsWith(QChar(0xFEFF)))
-        scoreText.remove(0, 1);
+    const QString scoreText = scoreTextFromBytes(contents);
     // The text is read into the new document before it becomes current: one that does not import
     // (or is of a newer version) leaves nothing open behind the message.
     m_set->AddFileToList(m_set->untitled());
@@ -1252,14 +1268,18 @@ bool MainWindow::openPath(const QString& rawPath)
     if (isDatabaseFile(path)) {
         ok = m_set->openPath(path);
     } else {
+        // Only a regular file is read (a FIFO would block the window), and a score text only
+        // within its size limit.
         QFile f(path);
-        QByteArray contents;
-        if (f.open(QIODevice::ReadOnly))
-            contents = f.readAll();
-        if (looksLikeScoreText(QString::fromUtf8(contents)))
-            ok = importScoreText(path, contents);
-        else
+        QByteArray head;
+        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+            head = f.peek(4096);
+        if (!looksLikeScoreText(scoreTextFromBytes(head)))
             ok = m_set->openPath(path); // the conversion refuses it with its own message
+        else if (f.size() > kMaxScoreTextBytes)
+            m_ui->showMessage(QStringLiteral("Msg_OprTips"), QStringLiteral("Err_FileTooLarge"));
+        else
+            ok = importScoreText(path, f.read(kMaxScoreTextBytes));
     }
     if (ok)
         rememberRecent(path);
@@ -1327,15 +1347,18 @@ void MainWindow::fileProperties()
 bool MainWindow::exportPage(Document& doc, const QString& type, const QString& path)
 {
     if (type == QStringLiteral("EMF")) {
+        const PagePictures pictures = m_view->pictures(doc, true);
         DrawContext dc;
         dc.interfaceFont = m_fonts.system;
+        dc.setPictureAccess(&pictures.access);
         EnhMeta meta;
-        const bool ok
-            = SaveEMF(path, dc, meta, PageSize { doc.picw(), doc.pich() }, [&doc, this](DrawContext& c) {
-                  PlainPageOptions options;
-                  options.programFolder = m_paths.programFolder;
-                  drawPagePlain(c, doc, doc.CurPage, options);
-              });
+        const bool ok = SaveEMF(
+            path, dc, meta, PageSize { doc.picw(), doc.pich() }, [&doc, &pictures, this](DrawContext& c) {
+                PlainPageOptions options;
+                options.programFolder = m_paths.programFolder;
+                options.documentFolder = pictures.documentFolder;
+                drawPagePlain(c, doc, doc.CurPage, options);
+            });
         // The export laid the page out at 100 %: the view follows.
         m_view->setZoom(1);
         m_view->redraw();
@@ -1345,10 +1368,13 @@ bool MainWindow::exportPage(Document& doc, const QString& type, const QString& p
         // Laid out at 100 % like the command line's exports, from a page drawer of their own, so
         // the view keeps its zoom and its draw lists.
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        const PagePictures allowed = m_view->pictures(doc, true);
         DrawContext dc;
         dc.interfaceFont = m_fonts.system;
+        dc.setPictureAccess(&allowed.access);
         PlainPageOptions options;
         options.programFolder = m_paths.programFolder;
+        options.documentFolder = allowed.documentFolder;
         const PageSize size { doc.picw(), doc.pich() };
         PictureModule pictures(m_paths.programFolder);
         const bool ok = type == QStringLiteral("PDF")

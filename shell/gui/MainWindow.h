@@ -37,6 +37,7 @@ class WebScoreCommands;
 class NoteEntryController;
 class NoteEntryPanel;
 class PageViewer;
+class PictureConsent;
 class PitchPanel;
 class PlayBar;
 class Sequencer;
@@ -195,8 +196,10 @@ private:
     bool m_firstActivation = true;
     bool m_shown = false;
     bool m_ending = false;
+    bool m_recoveryFailing = false; // the recovery list could not be written last time
 
     PageViewer* m_view = nullptr;
+    PictureConsent* m_pictureConsent = nullptr;
     EditingController* m_editing = nullptr;
     NoteEntryController* m_noteEntry = nullptr;
     LineToolsController* m_lineTools = nullptr;

@@ -215,6 +215,11 @@ QImage PageViewer::render(Document& doc, int page, double zoom, bool frame, bool
     view.gridX = gridX;
     view.gridY = gridY;
     view.programFolder = programFolder;
+    // A page drawn for the screen shows pictures the user has not decided on as placeholders; a
+    // picture for export leaves them out.
+    m_pictures = pictures(doc, !frame);
+    m_dc.setPictureAccess(&m_pictures.access);
+    view.documentFolder = m_pictures.documentFolder;
     view.direct = &painter;
     if (frame && !leaveOut)
         view.reportBox = reportBox;
@@ -235,6 +240,8 @@ PageResult PageViewer::drawPage(Document& doc, int page)
     m_surface->paper = paper;
     m_surface->setPicture(render(doc, page, m_zoom, true, showGrid, true, &m_last));
     layoutRulers();
+    if (const QStringList met = m_pictures.access.outsideMet(); !met.isEmpty() && outsidePicturesMet)
+        outsidePicturesMet(doc, met);
     return m_last;
 }
 

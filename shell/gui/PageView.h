@@ -16,6 +16,12 @@ namespace tunola {
 
 class Document;
 
+// The pictures a drawing of a document may read, and where the pictures kept beside it are.
+struct PagePictures {
+    PictureAccess access;
+    QString documentFolder;
+};
+
 class PageSurface : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +95,16 @@ public:
     std::function<void(const RecordBox&)> reportBox;
     // Drawn over the page picture (the editing overlay).
     std::function<void(QPainter&)> overlay;
+    // The pictures a drawing of `doc` may read: on the screen (`forExport` false) or in a picture,
+    // PDF, print or clipboard copy. Without it no picture file is read.
+    std::function<PagePictures(Document& doc, bool forExport)> picturesFor;
+    PagePictures pictures(Document& doc, bool forExport) const
+    {
+        return picturesFor ? picturesFor(doc, forExport) : PagePictures {};
+    }
+    // Called when the page just shown named pictures from outside the trusted folders (in the
+    // order met), after the drawing.
+    std::function<void(Document& doc, const QStringList& pictures)> outsidePicturesMet;
 
     double zoom() const { return m_zoom; }
     // Sets the zoom without the limits (playing and exports set 1); redraws when a document is set.
@@ -131,6 +147,7 @@ public:
 Q_SIGNALS:
     void zoomChanged(double zoom);
     void zoomRefused(const QString& messageKey);
+
     // A mouse press on the page picture, in its pixels.
     void pagePressed(QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void pageDoubleClicked(QPointF at, Qt::MouseButton button);
@@ -153,6 +170,7 @@ private:
     int m_page = 0;
     double m_zoom = 1;
     PageResult m_last;
+    PagePictures m_pictures; // of the drawing under way
     DrawContext m_dc;
 };
 

@@ -10,6 +10,7 @@
 #include "store/DocumentSet.h"
 
 #include <QFileInfo>
+#include <memory>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPrinter>
@@ -62,7 +63,10 @@ void PrintCommands::print()
     PlainPageOptions options;
     options.programFolder = m_parts.programFolder;
     options.layers = m_parts.view->layers;
-    source.drawPage = [&doc, options](DrawContext& dc, int page) {
+    auto pictures = std::make_shared<const PagePictures>(m_parts.view->pictures(doc, true));
+    options.documentFolder = pictures->documentFolder;
+    source.drawPage = [&doc, options, pictures](DrawContext& dc, int page) {
+        dc.setPictureAccess(&pictures->access);
         // Page numbers are laid out for the page they are printed on.
         clearPageNumberDraws(doc, page);
         return drawPagePlain(dc, doc, page, options).ok;

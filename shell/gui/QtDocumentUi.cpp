@@ -4,6 +4,7 @@
 #include "shell/gui/FrmShowMsg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,6 +23,14 @@ QString QtDocumentUi::GetLangText(const QString& key) const { return m_lang.GetL
 void QtDocumentUi::showMessage(const QString& captionKey, const QString& textKey)
 {
     showMsgKeys(m_parent, m_lang, captionKey, textKey);
+}
+
+void QtDocumentUi::showFailure(const QString& captionKey, const QString& textKey, const QString& reason)
+{
+    FrmShowMsg window(m_lang, m_parent);
+    window.setMessage(m_lang.GetLangText(captionKey),
+        m_lang.GetLangText(textKey).replace(QStringLiteral("[V]"), QDir::toNativeSeparators(reason)));
+    window.exec();
 }
 
 Answer QtDocumentUi::ask(const QString& caption, const QString& text, bool withCancel)

@@ -18,6 +18,7 @@ public:
 
     QString GetLangText(const QString& key) const override;
     void showMessage(const QString& captionKey, const QString& textKey) override;
+    void showFailure(const QString& captionKey, const QString& textKey, const QString& reason) override;
     Answer ask(const QString& caption, const QString& text, bool withCancel) override;
     std::optional<QString> chooseOpenFile(const QString& title, const QString& filter) override;
     SaveDialogResult chooseSaveFile(const SaveDialogRequest& request) override;

@@ -695,6 +695,8 @@ void SelectionController::drawOverlay(QPainter& p)
     if (!m_moving.empty()) {
         m_dc.settings = m_set.current().settings();
         m_dc.interfaceFont = m_view.interfaceFont;
+        m_pictures = m_view.pictures(m_set.current(), false);
+        m_dc.setPictureAccess(&m_pictures.access);
         drawMovingRecords(p, m_dc, m_moving, ctx->selection, view);
     }
     DrawSelectionOverlay(p, ctx->selection, view);
@@ -787,12 +789,16 @@ void SelectionController::copyArea(const QRectF& bandPx)
     const QString folder = m_view.programFolder;
     m_dc.settings = doc.settings();
     m_dc.interfaceFont = m_view.interfaceFont;
-    const PageDrawer page = [&doc, zoom, layers, folder](DrawContext& dc) {
+    m_pictures = m_view.pictures(doc, true);
+    m_dc.setPictureAccess(&m_pictures.access);
+    const QString documentFolder = m_pictures.documentFolder;
+    const PageDrawer page = [&doc, zoom, layers, folder, documentFolder](DrawContext& dc) {
         dc.zoomX = dc.zoomY = zoom; // the area is copied as the view shows it
         PageView view;
         view.page = doc.CurPage;
         view.layers = layers;
         view.programFolder = folder;
+        view.documentFolder = documentFolder;
         printdata(doc, dc, view);
         dc.recordAngle = 0;
     };

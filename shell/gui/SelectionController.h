@@ -8,6 +8,7 @@
 #include "edit/SelectionGestures.h"
 #include "output/PictureFlavours.h"
 #include "render/DrawContext.h"
+#include "shell/gui/PageView.h"
 
 #include <QImage>
 #include <QList>
@@ -133,6 +134,7 @@ private:
     QMenu* m_popup = nullptr;
     QList<QAction*> m_popupActions;
     ArrowNudge m_nudge;
+    PagePictures m_pictures; // what m_dc may read
     DrawContext m_dc; // replays the moving records and makes the clipboard pictures
 
     // The gesture of the button held.

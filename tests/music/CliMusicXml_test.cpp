@@ -113,7 +113,7 @@ TEST(CliMusicXml, BadFilesFailWithOneLineAndWriteNothing)
     const std::vector<Bad> cases = {
         { "cut.musicxml", kSong.left(200), "the MusicXML file cannot be read: the XML is damaged" },
         { "broken.mxl", QByteArray("PK\x03\x04 and nothing more"), "not a readable zip archive" },
-        { "other.xml", QByteArray("<?xml version=\"1.0\"?><html/>"), "neither a document nor a score text" },
+        { "other.xml", QByteArray("<?xml version=\"1.0\"?><html/>"), "is neither a document, a score text, a MIDI file nor MusicXML" },
     };
     for (const Bad& b : cases) {
         const QString in = dir.filePath(QString::fromLatin1(b.name));

@@ -244,7 +244,7 @@ TEST(ReadMidiFile, SkipsWhatIsNotNotesAndKeepsACutShortLastTrack)
     EXPECT_EQ(preferredMidiTrack(*tracks), 1);
 }
 
-TEST(ReadMidiFile, RefusesDamagedFiles)
+TEST(ReadMidiFile, RefusesDamagedFilesNamingTheOneReason)
 {
     const QByteArray good = track(melody({ { 60, 480 } }));
     QByteArray badChunkEnd = good;
@@ -253,24 +253,57 @@ TEST(ReadMidiFile, RefusesDamagedFiles)
     struct Case {
         const char* what;
         QByteArray file;
+        const char* reason;
     } cases[] = {
-        { "empty", {} },
-        { "not a MIDI file", QByteArray("RIFF....WAVEfmt ", 16) },
-        { "header too short", chunk("MThd", be(1, 2) + be(1, 2)) + good },
-        { "format 2", midiFile({ good }, 2) },
-        { "SMPTE division", midiFile({ good }, 1, 0xE728) },
-        { "zero division", midiFile({ good }, 1, 0) },
-        { "22 tracks", midiFile(many) },
-        { "no tracks", midiFile({}) },
-        { "data before any status", midiFile({ track({ { 0, QByteArray("\x3C\x40", 2) } }) }) },
-        { "a data byte with its top bit", midiFile({ track({ { 0, QByteArray("\x90\x3C\x90", 3) } }) }) },
-        { "an event past its chunk", midiFile({ badChunkEnd, good }) },
+        { "empty", {}, "MIDI header chunk" },
+        { "not a MIDI file", QByteArray("RIFF....WAVEfmt ", 16), "MIDI header chunk" },
+        { "header too short", chunk("MThd", be(1, 2) + be(1, 2)) + good, "header chunk claims 4 bytes" },
+        { "format 2", midiFile({ good }, 2), "format 2" },
+        { "SMPTE division", midiFile({ good }, 1, 0xE728), "SMPTE frames" },
+        { "zero division", midiFile({ good }, 1, 0), "division (ticks per quarter note) is 0" },
+        { "22 tracks", midiFile(many), "22 tracks; at most 21" },
+        { "no tracks", midiFile({}), "declares no tracks" },
+        { "data before any status", midiFile({ track({ { 0, QByteArray("\x3C\x40", 2) } }) }),
+            "track 1 (chunk 1) is damaged" },
+        { "a data byte with its top bit", midiFile({ track({ { 0, QByteArray("\x90\x3C\x90", 3) } }) }),
+            "track 1 (chunk 1) is damaged" },
+        { "an event past its chunk", midiFile({ badChunkEnd, good }), "track 1 (chunk 1) is damaged" },
         { "a delta of five bytes",
-            midiFile({ chunk("MTrk", QByteArray("\x81\x81\x81\x81\x01\x90\x3C\x40", 8)) }) },
+            midiFile({ chunk("MTrk", QByteArray("\x81\x81\x81\x81\x01\x90\x3C\x40", 8)) }),
+            "track 1 (chunk 1) is damaged" },
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(ReadMidiFile(c.file, {})) << c.what;
-    EXPECT_TRUE(ReadMidiFile(midiFile({ good }), {}));
+    for (const Case& c : cases) {
+        MidiReadReport report;
+        EXPECT_FALSE(ReadMidiFile(c.file, {}, &report)) << c.what;
+        EXPECT_TRUE(report.refusal.contains(QLatin1String(c.reason))) << c.what << ": " << report.refusal.toStdString();
+    }
+    MidiReadReport report;
+    EXPECT_TRUE(ReadMidiFile(midiFile({ good }), {}, &report));
+    EXPECT_TRUE(report.refusal.isEmpty());
+    EXPECT_TRUE(report.warnings.isEmpty());
+}
+
+TEST(ReadMidiFile, AFileCutShortIsReadWithAWarningNamingWhatWasCut)
+{
+    const QByteArray first = track(melody({ { 60, 480 }, { 62, 480 }, { 64, 480 }, { 65, 480 }, { 67, 480 },
+        { 69, 480 }, { 71, 480 }, { 72, 480 } }));
+    const QByteArray whole = midiFile({ first, track(melody({ { 48, 480 } })) });
+    const struct {
+        const char* what;
+        qsizetype keep;
+        const char* warning;
+    } cases[] = {
+        { "cut in the middle of the first track", 14 + first.size() / 2, "ends inside track 1" },
+        { "cut inside the second track's chunk header", 14 + first.size() + 4, "ends after 1 of its 2 tracks" },
+    };
+    for (const auto& c : cases) {
+        MidiReadReport report;
+        const auto tracks = ReadMidiFile(whole.left(c.keep), {}, &report);
+        ASSERT_TRUE(tracks) << c.what << ": " << report.refusal.toStdString();
+        ASSERT_EQ(report.warnings.size(), 1) << c.what;
+        EXPECT_TRUE(report.warnings[0].contains(QLatin1String(c.warning)))
+            << c.what << ": " << report.warnings[0].toStdString();
+    }
 }
 
 TEST(ReadMidiFile, SplitsAFormat0FileByChannel)

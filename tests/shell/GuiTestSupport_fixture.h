@@ -45,6 +45,11 @@ public:
         return (follows ? *follows : lang).GetLangText(key);
     }
     void showMessage(const QString& captionKey, const QString& textKey) override { messages << textKey; }
+    void showFailure(const QString& captionKey, const QString& textKey, const QString& reason) override
+    {
+        messages << textKey;
+        reasons << reason;
+    }
     Answer ask(const QString& caption, const QString& text, bool withCancel) override;
     std::optional<QString> chooseOpenFile(const QString&, const QString&) override;
     SaveDialogResult chooseSaveFile(const SaveDialogRequest& request) override;
@@ -54,6 +59,7 @@ public:
     // follows the language it was given).
     const Language* follows = nullptr;
     QStringList messages; // text keys of the message window
+    QStringList reasons; // what the failures shown said beside their text
     QStringList questions; // texts of questions
     std::deque<Answer> answers;
     std::deque<QString> openPaths;

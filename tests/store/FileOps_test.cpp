@@ -65,6 +65,8 @@ TEST(FileOps, NextStartRemovesOnlyLeftoversOfEndedRunsOfThisProgram)
     const QString killed = docs + QStringLiteral("/.T.lfx.tunola-%1-aB3dE9.lfx").arg(gone);
     touch(killed);
     touch(reg + QStringLiteral("/%1-aB3dE9").arg(gone), QFile::encodeName(killed));
+    // The database engine's journal of that save.
+    touch(killed + QStringLiteral("-journal"));
     // A save still going on in a running process.
     const QString running = docs + QStringLiteral("/.U.lfx.tunola-%1-zzzzzz.lfx").arg(alive);
     touch(running);
@@ -90,8 +92,9 @@ TEST(FileOps, NextStartRemovesOnlyLeftoversOfEndedRunsOfThisProgram)
     touch(linkTarget + QStringLiteral("/file"));
     ASSERT_TRUE(QFile::link(linkTarget, temp + QStringLiteral("/tunola-%1-LnK000").arg(gone)));
 
-    EXPECT_EQ(removeStaleTemporaries(reg, temp), 2);
+    EXPECT_EQ(removeStaleTemporaries(reg, temp), 3);
     EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(killed + QStringLiteral("-journal")));
     EXPECT_FALSE(QFileInfo::exists(scratchGone));
     for (const QString& kept :
         { running, precious, foreign, scratchAlive, other, linkTarget + QStringLiteral("/file") })

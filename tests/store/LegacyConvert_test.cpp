@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -394,6 +395,73 @@ INSERT INTO template VALUES (0, 'tpl', 'DATAP(T)=');
         Document doc(m_dir.path(), 8, empty());
         ASSERT_TRUE(doc.openFile(user).ok);
         EXPECT_EQ(doc.pageCount(), 32768);
+    }
+
+    TEST_F(LegacyConvertTest, HostileDocumentsAreRefusedBeforeTheyAreRead)
+    {
+        const QString firstRecord = QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 0, 0, 0, 10,");
+        // A query that never ends: every read of the table would run it.
+        const QString endless = QStringLiteral(
+            "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT t.* FROM %1 t, r;");
+        const struct {
+            const char* name;
+            QString from, to; // applied to the version 6.2 fixture
+            const char* reason;
+        } cases[] = {
+            { "records as an endless view", QStringLiteral("INSERT INTO template"),
+                QStringLiteral("ALTER TABLE mem RENAME TO m0; CREATE VIEW mem AS ") + endless.arg(u"m0")
+                    + QStringLiteral("INSERT INTO template"),
+                "table mem is not a plain table" },
+            { "header as a view", QStringLiteral("INSERT INTO template"),
+                QStringLiteral("ALTER TABLE header RENAME TO h0; CREATE VIEW header AS SELECT * FROM h0;")
+                    + QStringLiteral("INSERT INTO template"),
+                "table header is not a plain table" },
+            { "text in a number column", firstRecord,
+                QStringLiteral("INSERT INTO mem VALUES (NULL, 1, 0, 'left', 0, 10,"),
+                "x holds \"left\", which is not a number" },
+            { "a text no page could show", QStringLiteral("'1K2dd'"),
+                QStringLiteral("substr(hex(zeroblob(%1)), 1, %2)").arg(kMaxRecordText).arg(kMaxRecordText + 1),
+                "a text of 200001 characters" },
+        };
+        const QString user = path(QStringLiteral("hostile.lfx"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QString sql = QString::fromUtf8(kVersion62);
+            ASSERT_TRUE(sql.contains(c.from));
+            writeDatabase(user, sql.replace(c.from, c.to));
+            Document doc(m_dir.path(), 9, empty());
+            const StoreResult r = doc.openFile(user);
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.message.contains(QLatin1String(c.reason))) << r.message.toStdString();
+            // Refused documents open empty, as a new one.
+            ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
+            EXPECT_EQ(doc.tempdata().RecordCount(), 0);
+        }
+    }
+
+    TEST_F(LegacyConvertTest, ChangesStillInTheWriteAheadLogAreRead)
+    {
+        // A document another program left in write-ahead mode, closed without folding its log
+        // back: every record is only in "-wal" beside the file.
+        const QString user = path(QStringLiteral("logged.lfx"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(user.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        int off = 0;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &off);
+        ASSERT_EQ(sqlite3_exec(db, kVersion62, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_GT(QFileInfo(user + QStringLiteral("-wal")).size(), 0);
+        const QByteArray log = digest(user + QStringLiteral("-wal"));
+
+        Document doc(m_dir.path(), 10, empty());
+        const StoreResult r = doc.openFile(user);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ASSERT_TRUE(doc.tempdata().select(Selection::allRecords()));
+        EXPECT_EQ(doc.tempdata().RecordCount(), 2);
+        // The user's file and its log are only read.
+        EXPECT_EQ(digest(user + QStringLiteral("-wal")), log);
+        EXPECT_FALSE(QFile::exists(doc.workingCopy() + QStringLiteral("-wal")));
     }
 
     TEST(LegacyPieces, SignRunsAndOldSettings)

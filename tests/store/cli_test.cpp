@@ -2,9 +2,11 @@
 #include "support/TestPaths.h"
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -197,4 +199,121 @@ TEST_F(Cli, HugePageSizeIsNamedAsTheCause)
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("limited to 100 million pixels"))) << r.err.toStdString();
     expectOnly({ QStringLiteral("huge.txt") });
+}
+
+namespace {
+
+// A picture record of the file command: the picture named by its full path, placed freely.
+QString pictureRecord(const QString& file)
+{
+    return QStringLiteral("X(1000)=Y(3000)=W(4000)=H(6000)=T(3)=P(0)=BAK(DQN)=EXP(0,)=NOTE(False)=DATAP(>img1%1)=")
+        .arg(file);
+}
+
+void writeRedPicture(const QString& file)
+{
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file, "PNG"));
+}
+
+int redPixels(const QString& png)
+{
+    const QImage page(png);
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    return n;
+}
+
+} // namespace
+
+// A score received from someone else must not carry a file of this computer into what it exports:
+// a picture named by a path outside the score's folder and the program's picture folders is left
+// out and named, unless the user allows it. A picture beside the score is the score's own.
+TEST_F(Cli, LocalPicturesAreLeftOutAndNamedUnlessAllowed)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("score")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("private")));
+    writeRedPicture(path("private/photo.png"));
+    writeRedPicture(path("score/logo.png"));
+    write(path("score/far.txt"), (kMinimalA4 + pictureRecord(path("private/photo.png"))).toUtf8());
+    write(path("score/near.txt"), (kMinimalA4 + pictureRecord(path("score/logo.png"))).toUtf8());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("private/pipe.png")).constData(), 0600), 0);
+    write(path("score/pipe.txt"), (kMinimalA4 + pictureRecord(path("private/pipe.png"))).toUtf8());
+
+    ProcessRun r = runTunola({ QStringLiteral("-o"), path("far.png"), path("score/far.txt") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(redPixels(path("far.png")), 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("picture left out: ") + path("private/photo.png")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--allow-local-pictures"))) << r.err.toStdString();
+
+    r = runTunola({ QStringLiteral("-o"), path("allowed.png"), QStringLiteral("--allow-local-pictures"),
+        path("score/far.txt") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GT(redPixels(path("allowed.png")), 10000);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    r = runTunola({ QStringLiteral("-o"), path("near.png"), path("score/near.txt") });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GT(redPixels(path("near.png")), 10000);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    // Every format that draws pages leaves it out; a FIFO, even allowed, is never opened for
+    // reading (it would wait for a writer forever).
+    for (const char* out : { "far.pdf", "far.svg", "far.emf" }) {
+        r = runTunola({ QStringLiteral("-o"), path(out), path("score/far.txt") });
+        EXPECT_EQ(r.exitCode, 0) << out;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("picture left out"))) << out;
+    }
+    r = runTunola({ QStringLiteral("-o"), path("pipe.png"), QStringLiteral("--allow-local-pictures"),
+        path("score/pipe.txt") });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    EXPECT_TRUE(runTunola({ QStringLiteral("--help") }).out.contains(QStringLiteral("--allow-local-pictures")));
+}
+
+// Crafted inputs of every reader: each is refused with one line that names the file and the
+// reason, and an earlier output of the same name stays as it was.
+TEST_F(Cli, HostileInputsAreRefusedInOneLineNamingTheFile)
+{
+    const auto sparse = [&](const char* name, const QByteArray& head, qint64 size) {
+        write(path(name), head);
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size)); // no disk used: the rest is a hole
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
+    sparse("padded.mid", QByteArray::fromHex("4d546864000000060000000101e0"), (qint64(16) << 20) + 1);
+    sparse("padded.txt", kMinimalA4.toUtf8(), (qint64(128) << 20) + 1);
+    sparse("padded.lfx", QByteArray("SQLite format 3\0", 16), (qint64(512) << 20) + 1);
+    write(path("long.txt"),
+        (kMinimalA4 + QStringLiteral("DATAP(") + QString(200001, u'1') + QStringLiteral(")=")).toUtf8());
+    write(path("page.html"), "<html><body>not a score</body></html>");
+
+    const struct {
+        const char* in;
+        const char* reason;
+    } cases[] = {
+        { "fifo.txt", "cannot read" },
+        { "padded.mid", "too large: this program reads a MIDI file of at most 16 MB" },
+        { "padded.txt", "too large: this program reads a score text of at most 128 MB" },
+        { "padded.lfx", "too large: this program reads a document of at most 512 MB" },
+        { "long.txt", "holds a text of 200001 characters" },
+        { "page.html", "is neither a document, a score text, a MIDI file nor MusicXML" },
+    };
+    write(path("out.pdf"), "previous contents");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const ProcessRun r = runTunola({ QStringLiteral("-o"), path("out.pdf"), path(c.in) });
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(path(c.in))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+        EXPECT_EQ(readAll(path("out.pdf")), QByteArray("previous contents"));
+    }
 }

@@ -316,3 +316,36 @@ TEST(ScoreText, UnsetNoteFlagIsNotTakenFromTheRecordBefore)
     EXPECT_TRUE(recs[0].note);
     EXPECT_FALSE(recs[1].note);
 }
+
+TEST(ScoreText, TextsSavedAsUtf16AreReadInEitherByteOrder)
+{
+    const QString text = QStringLiteral("NAME(Lied \u00fcber \u6b4c)=DATAP(1 2 3)=");
+    const auto utf16 = [&](bool little, bool mark) {
+        QByteArray out;
+        const QString s = mark ? QChar(0xFEFF) + text : text;
+        for (const QChar c : s) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xff);
+            out += little ? QByteArray(1, lo) + QByteArray(1, hi) : QByteArray(1, hi) + QByteArray(1, lo);
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+    } cases[] = {
+        { "UTF-8", text.toUtf8(), "UTF-8" },
+        { "UTF-8 with its mark", "\xEF\xBB\xBF" + text.toUtf8(), "UTF-8" },
+        { "UTF-16 little-endian with its mark", utf16(true, true), "UTF-16" },
+        { "UTF-16 big-endian with its mark", utf16(false, true), "UTF-16" },
+        { "UTF-16 little-endian without a mark", utf16(true, false), "UTF-16" },
+        { "UTF-16 big-endian without a mark", utf16(false, false), "UTF-16" },
+    };
+    for (const auto& c : cases) {
+        QString encoding;
+        const QString read = scoreTextFromBytes(c.bytes, &encoding);
+        EXPECT_EQ(read, text) << c.name;
+        EXPECT_EQ(encoding, QLatin1String(c.encoding)) << c.name;
+        EXPECT_TRUE(looksLikeScoreText(read)) << c.name;
+    }
+}
