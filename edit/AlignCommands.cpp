@@ -1,6 +1,7 @@
 #include "edit/AlignCommands.h"
 
 #include "edit/CacheInvalidation.h"
+#include "edit/LineCarry.h"
 #include "edit/RecordCommands.h"
 #include "edit/RecordPick.h"
 #include "render/BarNumbers.h"
@@ -181,6 +182,14 @@ EditResult AutoAlign(Document& doc, EditContext& ctx, const AutoAlignSettings& s
     undoSave(doc, ctx);
     ctx.selection.clear();
 
+    // The marks of every line go where their line goes; the lyric lines are placed below.
+    LineCarry carry;
+    {
+        QList<int> placed;
+        for (const Record& r : lines)
+            placed << r.bh;
+        carry.capture(doc, placed, placed, false);
+    }
     clsDB::Transaction tx(db);
     if (!tx.active())
         return EditResult::refused(info("Err_RecordCreatFail"));
@@ -242,6 +251,7 @@ EditResult AutoAlign(Document& doc, EditContext& ctx, const AutoAlignSettings& s
         if (j > 0 && !relayout(j - 1))
             return EditResult::refused(info("Err_RecordCreatFail"));
     }
+    note(result, carry.apply(doc));
     if (!tx.commit())
         return EditResult::refused(info("Err_RecordCreatFail"));
     // Lines that changed pages take their bars with them.
@@ -292,6 +302,8 @@ EditResult alignSelection(Document& doc, EditContext& ctx, AlignKind kind, doubl
 
     EditResult result;
     result.redraw = Redraw::Page;
+    LineCarry carry;
+    carry.capture(doc, ctx.selection.records(), ctx.selection.records());
     clsDB::Transaction tx(doc.tempdata());
     for (size_t i = 0; i < chosen.size(); ++i) {
         const Record& r = chosen[i];
@@ -332,6 +344,7 @@ EditResult alignSelection(Document& doc, EditContext& ctx, AlignKind kind, doubl
         if (!moveSelected(doc, ctx, r, x, y, w, h, result))
             return EditResult::refused(info("Err_RecordCreatFail"));
     }
+    note(result, carry.apply(doc));
     if (!tx.commit())
         return EditResult::refused(info("Err_RecordCreatFail"));
     if (ctx.CurRecord > 0 && ctx.selection.contains(ctx.CurRecord))
@@ -362,6 +375,8 @@ EditResult DistanceSame(Document& doc, EditContext& ctx)
     EditResult result;
     result.redraw = Redraw::Page;
     clsDB& db = doc.tempdata();
+    LineCarry carry;
+    carry.capture(doc, ctx.selection.records(), ctx.selection.records());
     clsDB::Transaction tx(db);
     double at = entries.front()->y1;
     for (const SelectionEntry* e : entries) {
@@ -374,6 +389,7 @@ EditResult DistanceSame(Document& doc, EditContext& ctx)
         if (!moveSelected(doc, ctx, r, r.x, y, r.w, h, result))
             return EditResult::refused(info("Err_RecordCreatFail"));
     }
+    note(result, carry.apply(doc));
     if (!tx.commit())
         return EditResult::refused(info("Err_RecordCreatFail"));
     if (ctx.CurRecord > 0 && ctx.selection.contains(ctx.CurRecord))

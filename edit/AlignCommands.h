@@ -25,10 +25,12 @@ enum AutoAlignDistance {
 };
 
 // The layout parameters in twips. The distances live for the program run (the window that owns
-// them keeps them); the width starts from the page frame every time.
+// them keeps them); the width starts from the page frame every time. The first use offers the
+// spacing of a printed song book: a verse close under its notes, verses close together, a clear gap
+// before the next line of notes.
 struct AutoAlignSettings {
     double width = 0;
-    std::array<double, 4> distance { 0, 0, 0, 0 };
+    std::array<double, 4> distance { 200, 100, 500, 700 };
     bool onlyCurPage = false;
 };
 

@@ -33,15 +33,38 @@ PictureFlavours selectionPictures(Document& doc, const EditContext& ctx, DrawCon
         return {};
     dc.settings = doc.settings();
     // The drawer owns copies of the records: the PNG can wait until a program asks for it.
-    return drawPictureFlavours(
-        dc, selectionFrame(doc, records, ctx), replayRecords(records, shown), workFolder, PngWhen::Later);
+    return drawPictureFlavours(dc, selectionPictureRect(doc, records, ctx, dc, shown),
+        replayRecords(records, shown), workFolder, PngWhen::Later);
 }
 
-QMimeData* clipboardData(const QString& bufferText, const PictureFlavours& pictures)
+QRect selectionPictureRect(Document& doc, const std::vector<Record>& records, const EditContext& ctx,
+    DrawContext& dc, const LayerSelection& shown)
+{
+    // The picture holds what is drawn, not only the boxes: lyrics and voice titles reach past the
+    // page frame and past their records' boxes. A margin of a few pixels keeps antialiased edges.
+    const QRect page(0, 0, int(doc.picw() / ctx.twipsPerPixelX) + 1, int(doc.pich() / ctx.twipsPerPixelY) + 1);
+    const QRect drawn = drawnBounds(dc, page, replayRecords(records, shown));
+    if (drawn.isEmpty())
+        return selectionFrame(doc, records, ctx);
+    return drawn.adjusted(-3, -3, 3, 3) & page;
+}
+
+QString selectionText(Document& doc, const EditContext& ctx)
+{
+    QStringList texts;
+    for (const Record& r : selectedRecords(doc, ctx))
+        if (!r.datap.isEmpty() && !r.datap.startsWith(u'>') && r.bak != QLatin1String("BC"))
+            texts << r.datap;
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+QMimeData* clipboardData(const QString& bufferText, const PictureFlavours& pictures, const QString& plainText)
 {
     QMimeData* data = pictureMimeData();
     if (!bufferText.isEmpty())
         data->setData(QString::fromLatin1(kRecordsMime), bufferText.toUtf8());
+    if (!plainText.isEmpty())
+        data->setText(plainText);
     addPictureFlavours(*data, pictures);
     return data;
 }

@@ -26,13 +26,23 @@ std::vector<Record> selectedRecords(Document& doc, const EditContext& ctx);
 // top to the bottom of the records' turned boxes, within the page.
 QRect selectionFrame(Document& doc, const std::vector<Record>& records, const EditContext& ctx);
 
+// Where the selection's picture is cut from the page (pixels at 100 %): around everything its
+// records draw, overhanging ink included; the frame above when they draw nothing.
+QRect selectionPictureRect(Document& doc, const std::vector<Record>& records, const EditContext& ctx,
+    DrawContext& dc, const LayerSelection& shown);
+
 // `CopyToClipboard`'s pictures: the selected records replayed from their draw lists at 100 %.
 PictureFlavours selectionPictures(Document& doc, const EditContext& ctx, DrawContext& dc,
     const LayerSelection& shown, const QString& workFolder);
 
-// Clipboard data holding the buffer text (when not empty) and the pictures. The caller hands it to
-// the clipboard, which owns it.
-QMimeData* clipboardData(const QString& bufferText, const PictureFlavours& pictures);
+// The selected records' own text, as a text editor would paste it: note lines as their codes,
+// lyrics and titles as written, one record per line; drawn marks have none.
+QString selectionText(Document& doc, const EditContext& ctx);
+
+// Clipboard data holding the buffer text (when not empty), the plain text (when not empty) and the
+// pictures. The caller hands it to the clipboard, which owns it.
+QMimeData* clipboardData(
+    const QString& bufferText, const PictureFlavours& pictures, const QString& plainText = QString());
 
 // The buffer text another Tunola put on the clipboard, empty when there is none.
 QString recordsOnClipboard(const QMimeData* data);

@@ -1,6 +1,7 @@
 #include "edit/CopyBuffer.h"
 
 #include "edit/CacheInvalidation.h"
+#include "edit/LineCarry.h"
 #include "edit/RecordCommands.h"
 #include "edit/SelectionCommands.h"
 #include "store/Document.h"
@@ -247,13 +248,31 @@ EditResult pasteRecords(Document& doc, EditContext& ctx, const QString& text)
         records, [](const Pasted& p) { return p.r.t == LayerGroup && idsOf(p.r.datap).size() < 2; });
 
     clsDB& db = doc.tempdata();
+    // A press on the copied records themselves (the click that selected them) is no place to paste
+    // to: the copy goes under the originals and the lyrics under them instead of over them.
+    std::optional<double> below;
+    if (ctx.lastPress) {
+        double top = 0, bottom = 0;
+        bool any = false;
+        for (const Pasted& p : records) {
+            if (p.sourcePage != doc.CurPage || p.r.t == LayerGroup)
+                continue;
+            const double end = p.r.t == LayerNote ? lineBlockBottom(doc, p.r) : double(p.r.h);
+            top = any ? std::min<double>(top, p.r.y) : p.r.y;
+            bottom = any ? std::max(bottom, end) : end;
+            any = true;
+        }
+        constexpr double kGap = 300;
+        if (any && ctx.lastPress->y() >= top - kGap && ctx.lastPress->y() <= bottom)
+            below = bottom + kGap - top;
+    }
     clsDB::Transaction tx(db);
     std::optional<double> offset;
     bool failed = !readAll;
     for (Pasted& p : records) {
         if (p.sourcePage == doc.CurPage) {
             if (!offset)
-                offset = ctx.lastPress ? ctx.lastPress->y() - p.r.y : 0.0;
+                offset = below ? *below : ctx.lastPress ? ctx.lastPress->y() - p.r.y : 0.0;
         } else {
             offset.reset();
         }

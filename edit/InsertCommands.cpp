@@ -17,9 +17,37 @@ namespace {
         return { EditMessage::Kind::Information, QStringLiteral("Msg_Tips"), QString::fromLatin1(text) };
     }
 
+    // Whether the page already holds the same thing exactly there.
+    bool identicalAt(const std::vector<Record>& page, const Record& r)
+    {
+        return std::any_of(page.begin(), page.end(), [&](const Record& o) {
+            return o.datap == r.datap && o.t == r.t && std::abs(o.x - r.x) < 1 && std::abs(o.y - r.y) < 1
+                && std::abs(o.width() - r.width()) < 1 && std::abs(o.height() - r.height()) < 1;
+        });
+    }
+
+    // A second insert without a new click would land exactly on the first and hide behind it: it
+    // steps down and right until it stands free.
+    void standFree(Document& doc, Record& r)
+    {
+        constexpr double kStep = 150;
+        std::vector<Record> page;
+        clsDB& db = doc.tempdata();
+        if (db.select(Selection::page(r.p)))
+            for (; !db.isEOF(); db.MoveNext())
+                page.push_back(db.current());
+        for (int i = 0; i < 200 && identicalAt(page, r); ++i) {
+            r.x += kStep;
+            r.w += kStep;
+            r.y += kStep;
+            r.h += kStep;
+        }
+    }
+
     // Stores a new record, selects it alone and shows it in the property panel.
     EditResult addAndSelect(Document& doc, EditContext& ctx, Record r)
     {
+        standFree(doc, r);
         undoSave(doc, ctx);
         clsDB& db = doc.tempdata();
         const int bh = db.select(Selection::insertCursor()) ? db.addRecord(r) : 0;

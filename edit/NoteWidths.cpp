@@ -1,6 +1,8 @@
 #include "edit/NoteWidths.h"
 
+#include "edit/LineCarry.h"
 #include "edit/RecordCommands.h"
+#include "music/TransposeRecords.h"
 #include "store/DocSettings.h"
 #include "store/Document.h"
 #include "store/Numbers.h"
@@ -43,6 +45,11 @@ EditResult applyNoteWidths(Document& doc, EditContext& ctx, const NoteWidths& wi
     if (noteWidths(doc.settings()) == widths)
         return {};
     undoSave(doc, ctx);
+    // Wider notes carry the marks over them along.
+    LineCarry carry;
+    const QList<int> lines = allNoteRecords(doc);
+    carry.capture(doc, lines, lines);
+    carry.settingsWillChange();
     DocSettings& s = doc.settings();
     s.note4Width = float(widths.digits[0]);
     s.note8Width = float(widths.digits[1]);
@@ -51,6 +58,7 @@ EditResult applyNoteWidths(Document& doc, EditContext& ctx, const NoteWidths& wi
     if (!doc.SaveOpt())
         return EditResult::refused(info("Err_RecordCreatFail"));
     EditResult result;
+    result.emptied = carry.apply(doc);
     result.changed = true;
     result.redraw = Redraw::Page;
     return result;

@@ -2,6 +2,7 @@
 
 #include "edit/CacheInvalidation.h"
 #include "edit/EditorText.h"
+#include "edit/LineCarry.h"
 #include "store/Document.h"
 
 #include <cmath>
@@ -109,6 +110,9 @@ EditResult changrecord(Document& doc, EditContext& ctx)
         return addrecord(doc, ctx, ctx.PendingExp);
     const Record old = db.current();
     EditResult result;
+    // New notes move the marks that stood over the old ones.
+    LineCarry carry;
+    carry.capture(doc, { old.bh }, { old.bh });
     note(result, EditNeedChg(doc, leavingRole(old), old.y, old.bh));
     Record r = recordFromEditor(doc, ctx, content);
     // What the editor does not show stays as it was.
@@ -119,6 +123,7 @@ EditResult changrecord(Document& doc, EditContext& ctx)
     if (!db.select(Selection::byBh(old.bh)) || db.isEOF() || !db.setRecord(r) || !db.Update())
         return EditResult::refused(info("Err_RecordCreatFail"));
     note(result, EditNeedChg(doc, roleOf(r), r.y, old.bh));
+    note(result, carry.apply(doc));
     result.record = old.bh;
     result.changed = true;
     result.redraw = Redraw::Page;
@@ -309,6 +314,8 @@ EditResult EditOK(Document& doc, EditContext& ctx)
     clsDB& db = doc.tempdata();
     if (entry && db.select(Selection::byBh(bh)) && !db.isEOF()) {
         const Record old = db.current();
+        LineCarry carry;
+        carry.capture(doc, { bh }, { bh });
         note(result, EditNeedChg(doc, leavingRole(old), old.y, bh));
         if (db.select(Selection::byBh(bh)) && !db.isEOF()) {
             db.setField(QStringLiteral("x"), entry->x1);
@@ -318,6 +325,7 @@ EditResult EditOK(Document& doc, EditContext& ctx)
             db.Update();
         }
         note(result, EditNeedChg(doc, roleOf(old), entry->y1, bh));
+        note(result, carry.apply(doc));
         result.changed = true;
         result.record = bh;
     }

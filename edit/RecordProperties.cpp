@@ -1,6 +1,7 @@
 #include "edit/RecordProperties.h"
 
 #include "edit/CacheInvalidation.h"
+#include "edit/LineCarry.h"
 #include "edit/RecordCommands.h"
 #include "store/Document.h"
 
@@ -146,8 +147,11 @@ EditResult cmdPosChg(Document& doc, EditContext& ctx)
             { EditMessage::Kind::Information, QStringLiteral("Msg_Tips"), QStringLiteral("Err_UnableEdit") });
     undoSave(doc, ctx);
     ctx.editor.hide();
+    LineCarry carry;
+    carry.capture(doc, chosen, chosen);
     for (int bh : chosen)
         merge(result.emptied, chgRecPro(doc, ctx, bh));
+    merge(result.emptied, carry.apply(doc));
     result.changed = true;
     result.redraw = Redraw::Page;
     return result;

@@ -1,5 +1,6 @@
 #include "edit/SelectionCommands.h"
 
+#include "edit/LineCarry.h"
 #include "edit/RecordCommands.h"
 #include "edit/RecordPick.h"
 #include "edit/RecordProperties.h"
@@ -160,7 +161,7 @@ SelectOutcome selectAll(Document& doc, EditContext& ctx, const LayerChoice& choi
     return out;
 }
 
-EditResult ApplySelection(Document& doc, EditContext& ctx)
+EditResult ApplySelection(Document& doc, EditContext& ctx, bool alone)
 {
     if (doc.settings().locked)
         return EditResult::refused(
@@ -172,6 +173,14 @@ EditResult ApplySelection(Document& doc, EditContext& ctx)
     clsDB::Transaction tx(doc.tempdata());
     // Copied first: writing a grouped record refits its group, which the page then reports.
     const std::vector<SelectionEntry> entries = ctx.selection.entries();
+    LineCarry carry;
+    if (!alone) {
+        QList<int> lines;
+        for (const SelectionEntry& e : entries)
+            if (!e.isFree() && e.note && e.layer == LayerNote)
+                lines << e.bh;
+        carry.capture(doc, lines, ctx.selection.records());
+    }
     for (const SelectionEntry& e : entries) {
         if (e.isFree())
             continue;
@@ -180,6 +189,9 @@ EditResult ApplySelection(Document& doc, EditContext& ctx)
             if (!result.emptied.contains(bh))
                 result.emptied << bh;
     }
+    for (int bh : carry.apply(doc))
+        if (!result.emptied.contains(bh))
+            result.emptied << bh;
     tx.commit();
     result.changed = true;
     result.redraw = Redraw::Page;

@@ -55,8 +55,9 @@ SelectOutcome selectAll(Document& doc, EditContext& ctx, const LayerChoice& choi
 void AddGroupSel(Document& doc, EditContext& ctx, const Record& group, const QList<int>& skip);
 
 // `ApplySelection`: one undo snapshot, then every entry's box and angle written to its record; a
-// single record is shown in the property panel.
-EditResult ApplySelection(Document& doc, EditContext& ctx);
+// single record is shown in the property panel. A notation line carries its lyric lines and marks
+// along (edit/LineCarry.h) unless `alone` (Alt held while dragging).
+EditResult ApplySelection(Document& doc, EditContext& ctx, bool alone = false);
 
 // "MakeGroup": one snapshot, then the selected records become one group (selected groups are
 // flattened into it); the new group record joins the selection.

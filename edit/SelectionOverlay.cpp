@@ -82,31 +82,47 @@ void drawRubberBand(QPainter& p, const QRectF& band)
 }
 
 void drawMovingRecords(QPainter& p, DrawContext& dc, const std::vector<Record>& records,
-    const RecordSelection& sel, const OverlayView& view)
+    const RecordSelection& sel, const OverlayView& view, const QHash<int, int>& ridesWith)
 {
     Canvas* screen = dc.screen();
     const DrawTarget target = dc.target();
     dc.setTarget(DrawTarget::Screen);
     dc.zoomX = dc.zoomY = view.zoom;
     dc.twipsPerPixelX = dc.twipsPerPixelY = view.twipsPerPixel;
-    for (const Record& r : records) {
-        const SelectionEntry* e = nullptr;
+    const auto entryOf = [&](int bh) -> const SelectionEntry* {
         for (const SelectionEntry& candidate : sel.entries())
-            if (candidate.bh == r.bh)
-                e = &candidate;
+            if (candidate.bh == bh)
+                return &candidate;
+        return nullptr;
+    };
+    const auto recordOf = [&](int bh) -> const Record* {
+        for (const Record& r : records)
+            if (r.bh == bh)
+                return &r;
+        return nullptr;
+    };
+    for (const Record& r : records) {
+        const SelectionEntry* e = entryOf(r.bh);
+        const Record* lead = nullptr;
+        if (!e && ridesWith.contains(r.bh)) {
+            lead = recordOf(ridesWith.value(r.bh));
+            e = lead ? entryOf(lead->bh) : nullptr;
+        }
         if (!e || e->page != view.page || r.draw.isEmpty())
             continue;
         // A draw list holds the places the record had when it was laid out; the centre only turns
         // it. The painter carries it from its old centre to the entry's.
         const QPointF oldCentre((r.x + r.w) / 2, (r.y + r.h) / 2);
-        const QPointF newCentre((e->x1 + e->x2) / 2, (e->y1 + e->y2) / 2);
+        QPointF newCentre((e->x1 + e->x2) / 2, (e->y1 + e->y2) / 2);
+        if (lead) // a rider keeps its distance to its line
+            newCentre = oldCentre + newCentre - QPointF((lead->x + lead->w) / 2, (lead->y + lead->h) / 2);
         const QPointF shift = (newCentre - oldCentre) / view.twipsPerPixel * view.zoom;
         p.save();
         p.translate(shift);
         {
             PainterCanvas canvas(p); // takes the painter's move as its base
             dc.setScreen(&canvas);
-            dc.recordAngle = e->angle;
+            dc.recordAngle = lead ? r.angle : e->angle;
             dc.centreX = oldCentre.x() / view.twipsPerPixel;
             dc.centreY = oldCentre.y() / view.twipsPerPixel;
             dc.visibility = 1;

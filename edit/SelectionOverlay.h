@@ -3,6 +3,7 @@
 #include "edit/SelectionGestures.h"
 #include "store/Record.h"
 
+#include <QHash>
 #include <QRectF>
 #include <vector>
 
@@ -30,8 +31,10 @@ void DrawSelectionOverlay(QPainter& p, const RecordSelection& sel, const Overlay
 // The rubber band between two surface points: a dotted rectangle.
 void drawRubberBand(QPainter& p, const QRectF& band);
 
-// Replays the records where their entries now stand (box centre and angle), at the view's zoom.
+// Replays the records where their entries now stand (box centre and angle), at the view's zoom. A
+// record that is not selected but rides with a selected one (`ridesWith`: its number to the
+// selected record's, a notation line's lyrics and marks) moves by that one's move.
 void drawMovingRecords(QPainter& p, DrawContext& dc, const std::vector<Record>& records,
-    const RecordSelection& sel, const OverlayView& view);
+    const RecordSelection& sel, const OverlayView& view, const QHash<int, int>& ridesWith = {});
 
 } // namespace tunola

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <memory>
 
 namespace tunola {
@@ -59,8 +60,9 @@ namespace {
         QImage image(frame.size() * kPngScale, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return {};
-        // Transparent like the metafile: only what the records draw.
-        image.fill(Qt::transparent);
+        // Opaque black on white: programs that drop the alpha channel would show transparent ink
+        // on a black box.
+        image.fill(Qt::white);
         // 96 dpi times the scale, so that the picture keeps its size on paper.
         image.setDotsPerMeterX(qRound(96.0 * kPngScale / 0.0254));
         image.setDotsPerMeterY(qRound(96.0 * kPngScale / 0.0254));
@@ -102,6 +104,36 @@ namespace {
         return bytes;
     }
 } // namespace
+
+QRect drawnBounds(DrawContext& dc, const QRect& areaPx, const PageDrawer& draw)
+{
+    if (areaPx.isEmpty())
+        return {};
+    QImage probe(areaPx.size(), QImage::Format_ARGB32_Premultiplied);
+    if (probe.isNull())
+        return {};
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.translate(-areaPx.left(), -areaPx.top());
+        drawOn(painter, dc, draw);
+    }
+    int left = probe.width(), right = -1, top = probe.height(), bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(areaPx.topLeft());
+}
 
 PictureFlavours drawPictureFlavours(
     DrawContext& dc, const QRect& framePx, const PageDrawer& draw, const QString& workFolder, PngWhen png)

@@ -40,6 +40,11 @@ enum class PngWhen { Now, Later };
 PictureFlavours drawPictureFlavours(DrawContext& dc, const QRect& framePx, const PageDrawer& draw,
     const QString& workFolder, PngWhen png = PngWhen::Now);
 
+// The smallest rectangle (pixels, within `areaPx`) holding everything `draw` puts down: ink that
+// overhangs the records' boxes (lyric syllables, voice titles, slur ends) included. Empty when
+// nothing is drawn.
+QRect drawnBounds(DrawContext& dc, const QRect& areaPx, const PageDrawer& draw);
+
 // Replays the records' cached draw lists at 100 % (nothing is laid out; records of layers not
 // shown, and records without a draw list, add nothing).
 PageDrawer replayRecords(const std::vector<Record>& records, const std::array<bool, 5>& shownLayers);

@@ -177,8 +177,18 @@ MarksResult TxtToPic2(DrawContext& dc, Record& r, const MarksEnv& env)
                 if (drawMark(dc, r, line))
                     return result;
             }
-            const std::vector<TextToken> tokens
+            std::vector<TextToken> tokens
                 = tokenizeLine(fillPageNumber(line, env.page, env.startPage), lyric, vertical);
+            if (lyric) {
+                // Words with no notes to stand under (no line above them, or alignment off) read as
+                // a plain sentence: the note placeholders and visibility switches are not words.
+                std::erase_if(tokens, [](const TextToken& t) {
+                    return t.text == QLatin1String("/") || t.text == QStringLiteral("\uFF0F")
+                        || t.text == QLatin1String("<H>") || t.text == QLatin1String("<S>");
+                });
+                for (TextToken& t : tokens)
+                    t.text.replace(u'`', u' ');
+            }
             std::vector<double> widths;
             double lineWidth = 0;
             for (const TextToken& t : tokens) {

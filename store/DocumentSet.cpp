@@ -657,6 +657,14 @@ bool DocumentSet::addPage(bool after)
     d.CurPage = after ? cur + 1 : cur;
     if (!templateText.isEmpty())
         TXTToDB(d, templateText, true);
+    // A page is a page because something stands on it: an empty new one gets its bar count (no
+    // bars yet), so that it is saved, counted and can be deleted again while it is still empty.
+    if (db.select(Selection::page(d.CurPage)) && db.isEOF()) {
+        bool border = false;
+        if (db.select(Selection::barCountOnPage(d.CurPage == cur ? cur + 1 : cur)) && !db.isEOF())
+            border = Document::readBarCount(db.fieldText(QStringLiteral("datap"))).border;
+        d.UpdatePageBar(d.CurPage, 0, border);
+    }
     UpdatePageLst(after ? 3 : 2);
     draw();
     return true;

@@ -9,12 +9,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace tunola {
 
 namespace {
 
     const QString kCrLf = QStringLiteral("\r\n");
+
+    // The tempo line stands this far under the top of the key and time (a line of the 13 pt symbol
+    // font and a little air); its words and its metronome value stand this far apart.
+    constexpr float kTempoLineStep = 380;
+    constexpr float kTempoGap = 150;
 
     QStringList splitList(const QString& text)
     {
@@ -370,7 +376,7 @@ PropertiesForm readProperties(Document& doc, const std::function<QString(const Q
 }
 
 PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const TitleFonts& fonts,
-    const std::function<void()>& undoSnapshot, double twipsPerPixel)
+    const std::function<void()>& undoSnapshot, double twipsPerPixel, const PropertiesForm* opened)
 {
     if (doc.settings().locked)
         return PropertiesResult::failure(QStringLiteral("Err_UnableEdit"));
@@ -404,8 +410,14 @@ PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const T
     db.setField(QStringLiteral("diao"), f.key);
     db.setField(QStringLiteral("speed"), *speed);
     db.setField(QStringLiteral("copyright"), f.author);
-    db.setField(QStringLiteral("picw"), static_cast<float>(kTwipsPerMm * *wMm));
-    db.setField(QStringLiteral("pich"), static_cast<float>(kTwipsPerMm * *hMm));
+    // An untouched size is not written again: millimetres rounded back to twips would move a size
+    // that came from elsewhere, and the margins would be reset for nothing.
+    const bool sizeChanged = !opened || boxMillimetres(opened->widthBox) != wMm
+        || boxMillimetres(opened->heightBox) != hMm;
+    if (sizeChanged) {
+        db.setField(QStringLiteral("picw"), static_cast<float>(kTwipsPerMm * *wMm));
+        db.setField(QStringLiteral("pich"), static_cast<float>(kTwipsPerMm * *hMm));
+    }
     if (!db.Update())
         return PropertiesResult::failure(QStringLiteral("Err_InputInvalid"));
     // Reloading takes the new page size and resets the margins from it; the identity counter is
@@ -415,16 +427,32 @@ PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const T
     doc.SaveOnlyID();
     doc.loaddata();
     const DocSettings& fresh = doc.settings();
-    kept.frameLeft = fresh.frameLeft;
-    kept.frameTop = fresh.frameTop;
-    kept.frameRight = fresh.frameRight;
-    kept.frameBottom = fresh.frameBottom;
-    kept.leftMarginMm = fresh.leftMarginMm;
-    kept.rightMarginMm = fresh.rightMarginMm;
+    if (sizeChanged) {
+        kept.frameLeft = fresh.frameLeft;
+        kept.frameTop = fresh.frameTop;
+        kept.frameRight = fresh.frameRight;
+        kept.frameBottom = fresh.frameBottom;
+        kept.leftMarginMm = fresh.leftMarginMm;
+        kept.rightMarginMm = fresh.rightMarginMm;
+    }
     doc.settings() = kept;
     PropertiesForm shown = f;
     shown.speed = QString::number(*speed);
-    if (f.apply2Title && !rebuildTitleBlock(doc, shown, fonts, twipsPerPixel, plain))
+    if (!f.apply2Title)
+        return {};
+    if (opened) {
+        PropertiesForm was = *opened;
+        if (const auto s = parseWhole(was.speed))
+            was.speed = QString::number(*s);
+        if (updateTitleBlock(doc, shown, was, fonts, twipsPerPixel, plain))
+            return {};
+        // No block yet: a new one, with a tempo line only when a tempo was asked for.
+        const bool tempoSet = shown.speed != was.speed || shown.speedGlyph != was.speedGlyph
+            || !shown.speedWords.isEmpty();
+        if (!tempoSet)
+            shown.speed.clear();
+    }
+    if (!rebuildTitleBlock(doc, shown, fonts, twipsPerPixel, plain))
         return PropertiesResult::failure(QStringLiteral("Err_InputInvalid"));
     return {};
 }
@@ -462,9 +490,185 @@ bool rebuildTitleBlock(Document& doc, const PropertiesForm& f, const TitleFonts&
         styleTop - 460, 0, "dpai", "0,1,");
     // A negative left edge places the right edge: the author lines end 350 twips inside the margin.
     add(f.author, fonts.interface, 11, 350 - right, styleTop - 100, 0, "copyright", "0,1,");
-    add(speedText(f.speedGlyph, f.speed), QStringLiteral("LFSS2"), 10, left + 200, styleTop + 600, 0, "speed",
-        "0,1,");
-    add(f.speedWords, fonts.style, 10, left + 1000, styleTop + 600, 0, "speedstr", "0,1,");
+    // The tempo reads as printed song books write it, on the line under the key and time: the
+    // words first ("Moderato", "中速"), the metronome value after them.
+    const float tempoTop = styleTop - 460 + kTempoLineStep;
+    float tempoLeft = left + 200;
+    if (!f.speedWords.isEmpty()) {
+        const int words = doc.addSomething2(f.speedWords, fonts.style, 10, false, false, tempoLeft, tempoTop, 0, 0,
+            LayerTitle, 0, QStringLiteral("JJ0,BT,speedstr"), QStringLiteral("0,1,"), fonts.colour);
+        if (words > 0 && doc.moveto(words) == 1)
+            tempoLeft = static_cast<float>(doc.tempdata().fieldDouble(QStringLiteral("w"))) + kTempoGap;
+    }
+    if (!f.speed.isEmpty())
+        add(speedText(f.speedGlyph, f.speed), QStringLiteral("LFSS2"), 10, tempoLeft, tempoTop, 0, "speed", "0,1,");
+    return true;
+}
+
+QString replacePlainKeyTime(const QString& text, int key, int numerator, int denominator)
+{
+    static const QRegularExpression keyPart(QStringLiteral("1\\s*=\\s*[#b\u266f\u266d]?[A-Ga-g]"));
+    static const QRegularExpression timePart(QStringLiteral("\\d+\\s*/\\s*\\d+"));
+    static const int denominators[] = { 2, 4, 8, 16 };
+    const QString time
+        = QString::number(numerator + 1) + u'/' + QString::number(denominators[std::clamp(denominator, 0, 3)]);
+    QString out = text;
+    const QRegularExpressionMatch k = keyPart.match(out);
+    if (k.hasMatch())
+        out.replace(k.capturedStart(), k.capturedLength(), QStringLiteral("1=") + keyNames().value(key));
+    else
+        out.prepend(QStringLiteral("1=") + keyNames().value(key) + QStringLiteral("  "));
+    const QRegularExpressionMatch t = timePart.match(out);
+    if (t.hasMatch())
+        out.replace(t.capturedStart(), t.capturedLength(), time);
+    else
+        out += QStringLiteral("  ") + time;
+    return out;
+}
+
+bool updateTitleBlock(Document& doc, const PropertiesForm& f, const PropertiesForm& opened,
+    const TitleFonts& fonts, double twipsPerPixel, const std::vector<PlainTitleItem>& plain)
+{
+    clsDB& db = doc.tempdata();
+    std::map<QString, Record> items;
+    for (const PlainTitleItem& t : plain)
+        if (doc.moveto(t.bh) == 1)
+            items.emplace(t.item, db.current());
+    if (db.select(Selection::titleRecords()))
+        for (; !db.isEOF(); db.MoveNext()) {
+            const Record r = db.current();
+            items.emplace(titleItem(r.bak), r);
+        }
+    if (items.empty())
+        return false;
+
+    const DocSettings& s = doc.settings();
+    const double pageWidth = doc.picw();
+    // A changed text keeps its record, font and place: a centred one stays centred on the same
+    // middle, the author lines keep their right edge, the others their left edge.
+    const auto rewrite = [&](const Record& r, const QString& text, const char* anchor) {
+        const QSizeF size = Document::measureText(text, r.fn, r.fs, r.fb, r.fi);
+        double x = r.x;
+        if (qstrcmp(anchor, "centre") == 0)
+            x = (double(r.x) + r.w) / 2 - size.width() / 2;
+        else if (qstrcmp(anchor, "right") == 0)
+            x = r.w - size.width();
+        if (!db.select(Selection::byBh(r.bh)) || db.isEOF())
+            return false;
+        db.setField(QStringLiteral("datap"), text);
+        db.setField(QStringLiteral("x"), x);
+        db.setField(QStringLiteral("w"), x + std::max<double>(size.width(), 1));
+        db.setField(QStringLiteral("h"), r.y + std::max<double>(size.height(), 1));
+        db.setField(QStringLiteral("draw"), QString());
+        return db.Update();
+    };
+    const auto add = [&](const QString& text, const QString& font, double size, float x, float y, const char* item,
+                         const char* exp) {
+        return doc.addSomething2(text, font, size, false, false, x, y, 0, 0, LayerTitle, 0,
+            QStringLiteral("JJ0,BT,") + QLatin1String(item), QLatin1String(exp), fonts.colour);
+    };
+    const auto found = [&](const char* item) -> const Record* {
+        const auto at = items.find(QLatin1String(item));
+        return at == items.end() ? nullptr : &at->second;
+    };
+    const auto centred = [&](const Record& r) {
+        return r.exp.startsWith(QLatin1String("1,")) || std::abs((r.x + r.w) / 2 - pageWidth / 2) <= pageWidth * 0.05;
+    };
+
+    // The texts, in the block's reading order.
+    const float titleTop = s.frameTop + static_cast<float>(10 * twipsPerPixel);
+    struct TextItem {
+        const char* item;
+        QString now, was;
+        QString font;
+        double size;
+        float top;
+    };
+    const TextItem texts[] = {
+        { "title", f.title, opened.title, fonts.title, 20, titleTop },
+        { "subtitle", f.subtitle, opened.subtitle, fonts.interface, 11, titleTop + 720 },
+        { "style", f.style, opened.style, fonts.interface, 11, titleTop + 1180 },
+    };
+    for (const TextItem& t : texts) {
+        if (t.now == t.was)
+            continue;
+        if (const Record* r = found(t.item)) {
+            if (t.now.isEmpty() ? !doc.cleardata(Selection::byBh(r->bh)) : !rewrite(*r, t.now, centred(*r) ? "centre" : "left"))
+                return false;
+        } else if (!t.now.isEmpty()) {
+            add(t.now, t.font, t.size, -1, t.top, t.item, "1,1,");
+        }
+    }
+    if (f.author != opened.author) {
+        if (const Record* r = found("copyright")) {
+            if (f.author.isEmpty() ? !doc.cleardata(Selection::byBh(r->bh)) : !rewrite(*r, f.author, "right"))
+                return false;
+        } else if (!f.author.isEmpty()) {
+            add(f.author, fonts.interface, 11, 350 - s.frameRight, titleTop + 1080, "copyright", "0,1,");
+        }
+    }
+
+    // The key and time: in the symbol font's glyphs when the block was written that way, else as
+    // the characters the text was typed in.
+    const Record* keyTime = found("dpai");
+    int keyTimeBh = keyTime ? keyTime->bh : 0;
+    if (f.key != opened.key || f.numerator != opened.numerator || f.denominator != opened.denominator) {
+        if (keyTime) {
+            const bool glyphs = keyTime->fn.startsWith(QLatin1String("LFss"), Qt::CaseInsensitive)
+                && !keyTime->datap.contains(u'/');
+            const QString text = glyphs ? keyTimeText(f.key, f.numerator, f.denominator)
+                                        : replacePlainKeyTime(keyTime->datap, f.key, f.numerator, f.denominator);
+            if (!rewrite(*keyTime, text, "left"))
+                return false;
+        } else {
+            keyTimeBh = add(keyTimeText(f.key, f.numerator, f.denominator), QStringLiteral("LFss"), 13,
+                s.frameLeft + 200, titleTop + 720, "dpai", "0,1,");
+        }
+    }
+    if (keyTimeBh > 0 && doc.moveto(keyTimeBh) == 1)
+        items[QStringLiteral("dpai")] = db.current();
+    keyTime = found("dpai");
+
+    // The tempo: its value and its words, each written only when it changed.
+    const bool valueChanged = f.speed != opened.speed || f.speedGlyph != opened.speedGlyph;
+    const bool wordsChanged = f.speedWords != opened.speedWords;
+    const Record* value = found("speed");
+    const Record* words = found("speedstr");
+    if (valueChanged && value && !rewrite(*value, speedText(f.speedGlyph, f.speed), "left"))
+        return false;
+    if (wordsChanged && words) {
+        if (f.speedWords.isEmpty() ? !doc.cleardata(Selection::byBh(words->bh)) : !rewrite(*words, f.speedWords, "left"))
+            return false;
+    }
+    const bool addValue = valueChanged && !value;
+    const bool addWords = wordsChanged && !words && !f.speedWords.isEmpty();
+    if (addValue || addWords) {
+        // The tempo line: where a tempo already stands, else under the key and time.
+        float top = keyTime ? keyTime->y + kTempoLineStep : titleTop + 720 + kTempoLineStep;
+        float left = keyTime ? keyTime->x : s.frameLeft + 200;
+        if (value) {
+            top = value->y;
+            left = value->x;
+        } else if (words) {
+            top = words->y;
+        }
+        if (addWords) {
+            const int w = add(f.speedWords, fonts.style, 10, left, top, "speedstr", "0,1,");
+            const double after = doc.moveto(w) == 1 ? db.fieldDouble(QStringLiteral("w")) + kTempoGap : left;
+            // A metronome value already there moves right behind the new words.
+            if (value && db.select(Selection::byBh(value->bh)) && !db.isEOF()) {
+                db.setField(QStringLiteral("x"), after);
+                db.setField(QStringLiteral("w"), after + (value->w - value->x));
+                db.setField(QStringLiteral("draw"), QString());
+                db.Update();
+            }
+            left = static_cast<float>(after);
+        } else if (words && doc.moveto(words->bh) == 1) {
+            left = static_cast<float>(db.fieldDouble(QStringLiteral("w")) + kTempoGap);
+        }
+        if (addValue)
+            add(speedText(f.speedGlyph, f.speed), QStringLiteral("LFSS2"), 10, left, top, "speed", "0,1,");
+    }
     return true;
 }
 

@@ -114,8 +114,22 @@ struct PropertiesResult {
 // OK: refuses a locked document, an empty title or empty author lines and values that are not
 // numbers (nothing changes then); otherwise takes the undo snapshot, writes the header and page
 // size (which resets the margins) and, when ticked, rebuilds the title block.
+// With `opened` (the form as the window showed it), only what the user changed is written: the
+// page size and margins stay unless the size changed, and an existing title block is updated in
+// place (each changed text in its own record, font and place; the key and time changed inside
+// their text; a tempo or tempo words set for the first time added on the line under the key and
+// time) instead of being rebuilt.
 PropertiesResult applyProperties(Document& doc, const PropertiesForm& f, const TitleFonts& fonts,
-    const std::function<void()>& undoSnapshot, double twipsPerPixel = 15);
+    const std::function<void()>& undoSnapshot, double twipsPerPixel = 15, const PropertiesForm* opened = nullptr);
+
+// Updates the existing title block from `opened` to `f` (see applyProperties); false when the
+// document has no title block to update.
+bool updateTitleBlock(Document& doc, const PropertiesForm& f, const PropertiesForm& opened,
+    const TitleFonts& fonts, double twipsPerPixel, const std::vector<PlainTitleItem>& plain);
+
+// A plain key and time text ("1=C  4/4", "1=bE") with the key and the time replaced; a time is
+// appended when the text had none.
+QString replacePlainKeyTime(const QString& text, int key, int numerator, int denominator);
 
 // Deletes the title-block records (tagged ones and the plain ones of plainTitleBlock) and adds them
 // again from the form, placed from the margins.

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -510,7 +511,18 @@ void EditingController::clearLayer()
     EditContext* ctx = context();
     if (!ctx)
         return;
-    apply(cmddelall(m_set.current(), *ctx));
+    // Everything of a layer on the page goes at once: the user says so first, naming the layer.
+    Document& doc = m_set.current();
+    if (!doc.settings().locked && doc.tempdata().select(Selection::layerOnPage(ctx->CurLayer, doc.CurPage))
+        && !doc.tempdata().isEOF()) {
+        static const char* const layers[] = { "TitlePart", "NotePart", "WordPart", "MorePart", "GroupPart" };
+        QString question = m_lang.GetLangText(QStringLiteral("Msg_ClearLayerAsk"));
+        question.replace(QStringLiteral("[VAL]"),
+            m_lang.GetLangText(QString::fromLatin1(layers[std::clamp(ctx->CurLayer, 0, 4)])));
+        if (m_ui.ask(m_lang.GetLangText(QStringLiteral("Msg_Tips")), question, false) != Answer::Yes)
+            return;
+    }
+    apply(cmddelall(doc, *ctx));
 }
 
 void EditingController::undo()

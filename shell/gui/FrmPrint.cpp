@@ -157,7 +157,8 @@ FrmPrint::FrmPrint(
         e->setMaximumWidth(56);
         e->setAlignment(Qt::AlignRight);
     }
-    QPushButton* rangeOk = button("OK");
+    // Ticking a range is not printing: the button says what it does, printing is below.
+    QPushButton* rangeOk = button("Apply");
     auto* range = new QHBoxLayout;
     auto* fromLabel = new QLabel(text("Cap_PrintFrom"));
     fromLabel->setBuddy(m_from);
@@ -203,6 +204,8 @@ FrmPrint::FrmPrint(
     connect(printTicked, &QPushButton::clicked, this, [this] { printTickedPages(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Enter prints the ticked pages, as the main button of a print window does.
+    printTicked->setDefault(true);
     refreshStatus();
     if (m_source.pageCount > 0)
         m_pages->setCurrentRow(0); // the first page is previewed, as a click on it would

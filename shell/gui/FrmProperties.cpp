@@ -125,6 +125,13 @@ FrmProperties::FrmProperties(Document& doc, const Language& lang, const TitleFon
     connect(m_braceSpacing, &QLineEdit::editingFinished, this, &FrmProperties::braceTextEdited);
 }
 
+QString FrmProperties::millimetresShown(const QString& box)
+{
+    // A size box holds the millimetres and, after a ':', what the paper list adds; only the number
+    // is shown ("210", not "210:").
+    return box.section(u':', 0, 0).trimmed();
+}
+
 QString FrmProperties::text(const char* key, const char* fallback) const
 {
     // Labels of this window that older language files do not name yet fall back to English.
@@ -146,12 +153,20 @@ void FrmProperties::fill(const PropertiesForm& f)
     m_speedWords->setText(f.speedWords);
     m_author->setPlainText(QString(f.author).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_paper->clear();
-    m_paper->addItems(f.papers);
+    // Entries read as people name paper, "A4 (210 × 297 mm)", not as the list stores them.
+    for (const QString& entry : f.papers) {
+        const QStringList fields = entry.split(u':');
+        if (fields.size() >= 3 && !fields[1].trimmed().isEmpty())
+            m_paper->addItem(QStringLiteral("%1 (%2 \u00d7 %3 mm)")
+                                 .arg(fields[0].trimmed(), fields[1].trimmed(), fields[2].trimmed()));
+        else
+            m_paper->addItem(entry);
+    }
     m_paper->setCurrentIndex(f.paper);
     m_verDir->setChecked(f.vertical);
     m_horDir->setChecked(!f.vertical);
-    m_width->setText(f.widthBox);
-    m_height->setText(f.heightBox);
+    m_width->setText(millimetresShown(f.widthBox));
+    m_height->setText(millimetresShown(f.heightBox));
     m_apply2Title->setChecked(f.apply2Title);
 }
 
@@ -181,8 +196,8 @@ void FrmProperties::choosePaper(int index)
 {
     PropertiesForm f = form();
     tunola::choosePaper(f, index);
-    m_width->setText(f.widthBox);
-    m_height->setText(f.heightBox);
+    m_width->setText(millimetresShown(f.widthBox));
+    m_height->setText(millimetresShown(f.heightBox));
 }
 
 void FrmProperties::setVertical(bool vertical)
@@ -190,8 +205,8 @@ void FrmProperties::setVertical(bool vertical)
     PropertiesForm f = form();
     f.vertical = !vertical; // the buttons already show the new state
     setOrientation(f, vertical);
-    m_width->setText(f.widthBox);
-    m_height->setText(f.heightBox);
+    m_width->setText(millimetresShown(f.widthBox));
+    m_height->setText(millimetresShown(f.heightBox));
 }
 
 void FrmProperties::stepBraces(int delta)
@@ -214,7 +229,7 @@ void FrmProperties::braceTextEdited()
 void FrmProperties::accept()
 {
     const PropertiesForm f = form();
-    const PropertiesResult r = applyProperties(m_doc, f, m_fonts, m_undoSnapshot);
+    const PropertiesResult r = applyProperties(m_doc, f, m_fonts, m_undoSnapshot, 15, &m_form);
     if (!r.ok) {
         showMsgKeys(this, m_lang, QStringLiteral("Msg_Tips"), r.messageKey);
         return;

@@ -33,6 +33,7 @@ public:
     void accept() override;
 
 private:
+    static QString millimetresShown(const QString& box);
     void fill(const PropertiesForm& f);
     void choosePaper(int index);
     void setVertical(bool vertical);

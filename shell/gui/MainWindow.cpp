@@ -257,7 +257,7 @@ void MainWindow::buildMenus()
     m_fileMenu->addAction(makeAction(QStringLiteral("ExportMusicXML..."), [musicXml] { musicXml->exportFile(); }));
     auto* printing
         = new PrintCommands(PrintCommandParts { this, m_set.get(), m_view, m_pageList, m_tabs, m_ui, &m_lang,
-                                m_paths.workFolder, m_paths.programFolder, m_fonts.system },
+                                m_paths.workFolder, m_paths.programFolder, m_fonts.system, m_paths.configFolder },
             this);
     printing->setObjectName(QStringLiteral("PrintCommands"));
     m_fileMenu->addAction(makeAction(
@@ -325,6 +325,9 @@ void MainWindow::buildMenus()
     QAction* aGroup = makeAction(QStringLiteral("MakeGroup"), [sel] { sel->makeGroup(); });
     QAction* aUngroup = makeAction(QStringLiteral("DelGroup"), [sel] { sel->delGroup(); });
     edit->addActions({ aGroup, aUngroup });
+    connect(edit, &QMenu::aboutToShow, this, [this, sel, aUngroup] {
+        aUngroup->setEnabled(sel->hasGroupSelected() && m_set->hasCurrent() && !m_set->current().settings().locked);
+    });
     QAction* aRecordPros = makeAction(QStringLiteral("RecordPros..."), [this] {
         if (auto* dock = findChild<QDockWidget*>(QStringLiteral("RecordPros..."))) {
             dock->show();
@@ -401,7 +404,7 @@ void MainWindow::buildMenus()
     QAction* zout = makeAction(
         QStringLiteral("Tip_ZoomOut"), [this] { zoomOut(); }, QKeySequence::ZoomOut);
     zout->setIcon(zoomIcon(1));
-    QAction* zauto = makeAction(QStringLiteral("Tip_ZoomAuto"), [this] { zoomAuto(); });
+    QAction* zauto = makeAction(QStringLiteral("Tip_ZoomAuto"), [this] { m_view->zoomWholePage(); });
     zauto->setIcon(zoomIcon(2));
     view->addActions({ zin, zout, zauto });
     view->addSeparator();
@@ -1174,7 +1177,21 @@ void MainWindow::closeEvent(QCloseEvent* e)
 
 void MainWindow::fileNew()
 {
+    // An untitled document nobody has touched (the one the program started with, or a New that was
+    // left empty) gives way to the new one instead of staying beside it as a second empty tab.
+    const int old = m_set->CurDocIndex();
+    bool untouched = m_set->hasCurrent() && m_set->DocModified == 0
+        && m_set->lstOpenFile().value(old) == m_set->untitled() && !m_importedFrom.contains(&m_set->current());
+    if (untouched) {
+        clsDB& db = m_set->current().tempdata();
+        if (db.select(Selection::allRecords()))
+            for (; !db.isEOF() && untouched; db.MoveNext())
+                untouched = db.fieldText(QStringLiteral("bak")) == QLatin1String("BC");
+    }
+    const int before = m_set->count();
     newUntitled(true);
+    if (untouched && m_set->count() == before + 1 && m_set->LoadMutilFile2(old) && m_set->RemoveFileFromList())
+        m_set->LoadMutilFile2(m_set->count() - 1);
     focusPage();
 }
 

@@ -137,15 +137,26 @@ void NoteEntryController::transposeDialog()
     EditContext* ctx = m_editing.context();
     if (!ctx || !m_editing.finishEdit())
         return;
-    TransposeDialog dialog([this](const QString& key) { return m_lang.GetLangText(key); },
-        !ctx->selection.isEmpty(), m_lastAmount, m_window);
-    if (dialog.exec() != QDialog::Accepted || dialog.semitones() == 0)
+    Document& doc = m_set.current();
+    int key = 0;
+    if (doc.tempdata().select(Selection::header()) && !doc.tempdata().isEOF())
+        key = doc.tempdata().fieldInt(QStringLiteral("diao"));
+    TransposeDialog dialog([this](const QString& k) { return m_lang.GetLangText(k); }, !ctx->selection.isEmpty(),
+        m_lastAmount, key, m_window);
+    const int answer = dialogOpened ? (dialogOpened(dialog), dialog.result()) : dialog.exec();
+    if (answer != QDialog::Accepted || (!dialog.toKey() && dialog.semitones() == 0))
         return;
-    m_lastAmount = dialog.semitones();
     ctx = m_editing.context();
     if (!ctx)
         return;
     EntryState untouched = m_entry;
+    if (dialog.toKey()) {
+        m_editing.applyResult(transposeToKey(m_set.current(), *ctx, dialog.key(),
+            dialog.keepSound() ? KeyChangeMode::KeepSound : KeyChangeMode::KeepDigits, dialog.wholeScore(),
+            untouched));
+        return;
+    }
+    m_lastAmount = dialog.semitones();
     if (dialog.wholeScore())
         m_editing.applyResult(transposeDocument(m_set.current(), *ctx, dialog.semitones(), untouched));
     else

@@ -22,6 +22,7 @@ class DocumentUi;
 class EditingController;
 class Language;
 class ShortcutKeys;
+class TransposeDialog;
 
 class NoteEntryController : public QObject {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     void transpose(int semitones);
     // The transposition window: the selected lines or the whole score, by a number of semitones.
     void transposeDialog();
+    // When set, called with the transpose window instead of showing it modally (tests drive it and
+    // close it with accept() or reject()).
+    std::function<void(TransposeDialog&)> dialogOpened;
 
     CaretSignLabel* caretLabel() const { return m_label; }
     // For the status line: how full the bar under the caret is.

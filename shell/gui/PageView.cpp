@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -349,6 +350,17 @@ void PageViewer::zoomAuto()
         return;
     const double available = (m_scroll->viewport()->width() - 24) * kTwipsPerPixel;
     applyZoom(ZoomAuto(available, m_doc->picw()), QPoint(-1, -1));
+}
+
+void PageViewer::zoomWholePage()
+{
+    if (!m_doc || m_doc->picw() <= 0 || m_doc->pich() <= 0)
+        return;
+    // The largest zoom step at which the whole page, height included, is in view.
+    const double across = (m_scroll->viewport()->width() - 24) * kTwipsPerPixel / m_doc->picw();
+    const double down = (m_scroll->viewport()->height() - 24) * kTwipsPerPixel / m_doc->pich();
+    const double steps = std::floor(std::min(across, down) / kZoomStep);
+    applyZoom(std::max(1.0, steps) * kZoomStep, QPoint(-1, -1));
 }
 
 void PageViewer::layoutRulers()

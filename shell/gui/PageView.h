@@ -113,6 +113,8 @@ public:
     QString zoomIn(QPoint at = QPoint(-1, -1));
     QString zoomOut(QPoint at = QPoint(-1, -1));
     void zoomAuto();
+    // View "Fit the page": the whole page in view, its height too.
+    void zoomWholePage();
 
     // `printdata` for the page view: draws page `page` of `doc` and shows it.
     PageResult drawPage(Document& doc, int page);

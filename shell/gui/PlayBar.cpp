@@ -257,9 +257,10 @@ void PlayBar::stopClicked()
         reject();
         return;
     }
-    m_seq.stop();
+    // Stop ends the playing and the bar with it, whatever the sequencer reported last (paused, or
+    // not yet started): waiting for the next status update left the bar open after a pause.
     press(2);
-    // The next status update sees the stop and closes the bar.
+    accept();
 }
 
 void PlayBar::seekTo(double fraction)

@@ -9,12 +9,14 @@
 #include "store/Document.h"
 #include "store/DocumentSet.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 namespace tunola {
 
@@ -44,9 +46,12 @@ void PrintCommands::print()
         m_parts.ui->showMessage(QStringLiteral("Err_PrinterNotReady"), QStringLiteral("Err_PrinterErrTips"));
         return;
     }
-    // The printer chosen last stays for the next print while it is still installed.
+    // The printer chosen last stays for the next print while it is still installed, also after the
+    // program was started again.
+    const QString remembered = rememberedPrinter();
     if (!m_printer || !installed.contains(m_printer->printerName())) {
-        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        QPrinterInfo info = installed.contains(remembered) ? QPrinterInfo::printerInfo(remembered)
+                                                           : QPrinterInfo::defaultPrinter();
         if (info.isNull())
             info = QPrinterInfo::printerInfo(installed.first());
         m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -73,11 +78,32 @@ void PrintCommands::print()
     };
 
     FrmPrint window(*m_printer, std::move(source), *m_parts.lang, m_parts.workFolder, m_parts.window);
-    if (windowOpened) {
+    if (windowOpened)
         windowOpened(window);
+    else
+        window.exec();
+    rememberPrinter(m_printer->printerName());
+}
+
+QString PrintCommands::rememberedPrinter() const
+{
+    if (m_parts.configFolder.isEmpty())
+        return {};
+    QFile file(m_parts.configFolder + QStringLiteral("/printer.cfg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine(256)).trimmed();
+}
+
+void PrintCommands::rememberPrinter(const QString& name) const
+{
+    if (m_parts.configFolder.isEmpty() || name.isEmpty() || name == rememberedPrinter())
         return;
+    QSaveFile file(m_parts.configFolder + QStringLiteral("/printer.cfg"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(name.toUtf8() + '\n');
+        file.commit();
     }
-    window.exec();
 }
 
 void PrintCommands::preview() { m_clean->start(); }

@@ -32,6 +32,8 @@ struct PrintCommandParts {
     QString workFolder; // private: temporary files of printing
     QString programFolder;
     QString interfaceFont;
+    // Where the printer chosen last is remembered between runs ("printer.cfg"); none when empty.
+    QString configFolder;
 };
 
 class PrintCommands : public QObject {
@@ -53,6 +55,9 @@ public:
     std::function<void(FrmPrint&)> windowOpened;
 
 private:
+    QString rememberedPrinter() const;
+    void rememberPrinter(const QString& name) const;
+
     PrintCommandParts m_parts;
     std::unique_ptr<QPrinter> m_printer;
     CleanView* m_clean;

@@ -1,6 +1,7 @@
 #include "shell/gui/SelectionController.h"
 
 #include "edit/ClipboardCopy.h"
+#include "edit/LineCarry.h"
 #include "edit/RecordCommands.h"
 #include "edit/RecordPick.h"
 #include "edit/SelectionOverlay.h"
@@ -29,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace tunola {
@@ -452,8 +454,25 @@ void SelectionController::moved(QPointF at, Qt::MouseButtons buttons, Qt::Keyboa
 void SelectionController::startDrag()
 {
     EditContext* ctx = context();
-    m_moving = selectedRecords(m_set.current(), *ctx);
-    const QList<int> chosen = ctx->selection.records();
+    Document& doc = m_set.current();
+    m_moving = selectedRecords(doc, *ctx);
+    QList<int> chosen = ctx->selection.records();
+    // A moved notation line takes its lyrics and marks along (Alt: the line alone); they are shown
+    // moving with it.
+    m_riders.clear();
+    if (m_mode == Mode::Move && !(QGuiApplication::keyboardModifiers() & Qt::AltModifier)) {
+        LineCarry carry;
+        carry.capture(doc, chosen, chosen);
+        const QList<int> lines = chosen;
+        for (int line : lines) {
+            for (int rider : carry.carriedBy(line)) {
+                m_riders.insert(rider, line);
+                if (doc.moveto(rider) == 1)
+                    m_moving.push_back(doc.tempdata().current());
+                chosen << rider;
+            }
+        }
+    }
     // The page without the dragged records; they are drawn over it from their draw lists.
     m_view.showWithout([chosen](int bh) { return chosen.contains(bh); });
 }
@@ -461,6 +480,7 @@ void SelectionController::startDrag()
 void SelectionController::endDrag()
 {
     m_moving.clear();
+    m_riders.clear();
     m_mode = Mode::None;
 }
 
@@ -507,7 +527,7 @@ void SelectionController::released(QPointF at, Qt::MouseButton button, Qt::Keybo
     case Mode::Rotate:
         if (moved) {
             endDrag();
-            m_editing.apply(ApplySelection(m_set.current(), *ctx));
+            m_editing.apply(ApplySelection(m_set.current(), *ctx, bool(mods & Qt::AltModifier)));
         } else if (mode == Mode::Move && m_wasSelected) {
             // A click on the selection, which may hold records of other layers (a band takes every
             // layer): the record under the pointer is picked from any layer. A plain click keeps it
@@ -697,7 +717,7 @@ void SelectionController::drawOverlay(QPainter& p)
         m_dc.interfaceFont = m_view.interfaceFont;
         m_pictures = m_view.pictures(m_set.current(), false);
         m_dc.setPictureAccess(&m_pictures.access);
-        drawMovingRecords(p, m_dc, m_moving, ctx->selection, view);
+        drawMovingRecords(p, m_dc, m_moving, ctx->selection, view, m_riders);
     }
     DrawSelectionOverlay(p, ctx->selection, view);
     if (m_mode == Mode::Band && m_moved)
@@ -706,10 +726,11 @@ void SelectionController::drawOverlay(QPainter& p)
 
 // ---- clipboard ----
 
-void SelectionController::putOnClipboard(const QString& bufferText, const PictureFlavours& pictures)
+void SelectionController::putOnClipboard(
+    const QString& bufferText, const PictureFlavours& pictures, const QString& plainText)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setMimeData(clipboardData(bufferText, pictures));
+        clipboard->setMimeData(clipboardData(bufferText, pictures, plainText));
 }
 
 void SelectionController::copy()
@@ -724,8 +745,8 @@ void SelectionController::copy()
     if (ctx->selection.isEmpty())
         return;
     CopySelData(m_set.current(), *ctx, m_buffer);
-    putOnClipboard(
-        m_buffer.text, selectionPictures(m_set.current(), *ctx, m_dc, m_view.layers, m_workFolder));
+    putOnClipboard(m_buffer.text, selectionPictures(m_set.current(), *ctx, m_dc, m_view.layers, m_workFolder),
+        selectionText(m_set.current(), *ctx));
     m_view.surface()->update();
 }
 
@@ -808,8 +829,12 @@ void SelectionController::copyArea(const QRectF& bandPx)
 void SelectionController::voiceCopy()
 {
     EditContext* ctx = context();
-    if (!ctx || ctx->selection.isEmpty())
+    if (!ctx)
         return;
+    if (ctx->selection.isEmpty()) {
+        m_ui.showMessage(QStringLiteral("Msg_Tips"), QStringLiteral("Err_SelectFirst"));
+        return;
+    }
     bool ok = false;
     const QString prompt = m_lang.GetLangText(QStringLiteral("Msg_VoiceCopy"));
     const QString voices
@@ -885,8 +910,18 @@ void SelectionController::preparePopup()
         else if (key == QLatin1String("MakeGroup"))
             a->setEnabled(count > 1 && !locked);
         else if (key == QLatin1String("DelGroup"))
-            a->setEnabled(count > 0 && !locked);
+            a->setEnabled(hasGroupSelected() && !locked);
     }
+}
+
+bool SelectionController::hasGroupSelected() const
+{
+    EditContext* ctx = context();
+    if (!ctx)
+        return false;
+    const auto& entries = ctx->selection.entries();
+    return std::any_of(
+        entries.begin(), entries.end(), [](const SelectionEntry& e) { return !e.isFree() && e.layer == LayerGroup; });
 }
 
 void SelectionController::releasePopup()

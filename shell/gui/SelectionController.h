@@ -10,6 +10,7 @@
 #include "render/DrawContext.h"
 #include "shell/gui/PageView.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -51,7 +52,9 @@ public:
     void voiceCopy(); // "VoiceCopy"
     void selectAll(); // "SelectAll(&A)"
     void makeGroup(); // "MakeGroup"
-    void delGroup(); // "DelGroup"
+    void delGroup();
+    // Whether the selection holds a group: only then is there something to ungroup.
+    bool hasGroupSelected() const; // "DelGroup"
 
     // The record pop-up menu shows these (the window's own actions, in order; null: a separator).
     void setPopupActions(const QList<QAction*>& actions);
@@ -105,7 +108,8 @@ private:
     void zoomAt(bool in, QPoint surfacePoint);
     QPoint inMouseToolParent(QPointF surfacePoint) const;
     void drawOverlay(QPainter& p);
-    void putOnClipboard(const QString& bufferText, const PictureFlavours& pictures);
+    void putOnClipboard(
+        const QString& bufferText, const PictureFlavours& pictures, const QString& plainText = QString());
     void copyArea(const QRectF& bandPx);
     std::optional<LayerChoice> askLayers();
     QStringList layerNames() const;
@@ -145,6 +149,7 @@ private:
     int m_handle = HandleNone;
     QPointF m_pressAt, m_lastAt; // surface pixels
     std::vector<Record> m_moving; // the dragged records with their draw lists
+    QHash<int, int> m_riders; // records carried by a dragged notation line, to that line
 };
 
 } // namespace tunola

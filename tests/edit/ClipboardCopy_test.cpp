@@ -53,8 +53,11 @@ TEST(ClipboardCopy, RecordsAndTheirPicturesSideBySide)
     EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
     EXPECT_TRUE(data->hasFormat(QStringLiteral("image/x-emf")));
 
-    // The frame spans the page's text width and the records' turned boxes top to bottom.
-    const QRect frame = selectionFrame(d.doc(), selectedRecords(d.doc(), d.ctx()), d.ctx());
+    // The picture is cut around what the records draw.
+    const QRect frame = selectionPictureRect(d.doc(), selectedRecords(d.doc(), d.ctx()), d.ctx(), dc, kDefaultLayers);
+    const QRect boxes = selectionFrame(d.doc(), selectedRecords(d.doc(), d.ctx()), d.ctx());
+    EXPECT_LT(frame.width(), boxes.width()) << "not the whole width of the page frame";
+    EXPECT_GE(frame.bottom(), boxes.bottom() - 4);
     QSvgRenderer svg(data->data(QStringLiteral("image/svg+xml")));
     ASSERT_TRUE(svg.isValid());
     EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), frame.size()));
@@ -63,11 +66,20 @@ TEST(ClipboardCopy, RecordsAndTheirPicturesSideBySide)
     QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.size(), frame.size() * 2) << "drawn finer than the screen";
-    int inked = 0;
+    // Opaque: black ink on white, for programs that drop the alpha channel.
+    int inked = 0, seeThrough = 0;
     for (int y = 0; y < png.height(); ++y)
-        for (int x = 0; x < png.width(); ++x)
-            inked += qAlpha(png.pixel(x, y)) > 0 ? 1 : 0;
+        for (int x = 0; x < png.width(); ++x) {
+            inked += qGray(png.pixel(x, y)) < 128 ? 1 : 0;
+            seeThrough += qAlpha(png.pixel(x, y)) < 255 ? 1 : 0;
+        }
     EXPECT_GT(inked, 50);
+    EXPECT_EQ(seeThrough, 0);
+    EXPECT_EQ(QColor(png.pixel(0, 0)), QColor(Qt::white));
+
+    // A plain-text flavour carries the records' own text.
+    std::unique_ptr<QMimeData> withText(clipboardData(buffer.text, pictures, selectionText(d.doc(), d.ctx())));
+    EXPECT_EQ(withText->text(), QStringLiteral("Evening Hymn\r\nwords )= and more"));
 
     const QByteArray emf = data->data(QStringLiteral("image/x-emf"));
     ASSERT_GE(emf.size(), 44);
@@ -92,7 +104,8 @@ TEST(ClipboardCopy, ThePngDrawnWhenAskedIsTheOneACopyWouldHaveMadeAtOnce)
     drawPage(d, dc);
     d.ctx().selection.add(SelectionEntry::fromRecord(d.record(a)));
     const std::vector<Record> records = selectedRecords(d.doc(), d.ctx());
-    const QRect frame = selectionFrame(d.doc(), records, d.ctx());
+    dc.settings = d.doc().settings();
+    const QRect frame = selectionPictureRect(d.doc(), records, d.ctx(), dc, kDefaultLayers);
     const QByteArray atOnce
         = drawPictureFlavours(dc, frame, replayRecords(records, kDefaultLayers), d.folder(), PngWhen::Now)
               .png;

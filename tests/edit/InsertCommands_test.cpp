@@ -58,6 +58,30 @@ TEST(InsertMark, LandsAtThePressSelectedAndUndoes)
     EXPECT_FALSE(insertMark(e.doc(), e.ctx(), QStringLiteral(">nothing"), at(0, 0)).ok);
 }
 
+TEST(InsertMark, ASecondInsertWithoutANewClickStandsBesideTheFirst)
+{
+    EditDocument e;
+    // Three crescendos and a dynamic, all asked for at the same place.
+    const int a = insertMark(e.doc(), e.ctx(), QStringLiteral(">jianqiang"), at(2000, 3000)).record;
+    const int b = insertMark(e.doc(), e.ctx(), QStringLiteral(">jianqiang"), at(2000, 3000)).record;
+    const int c = insertMark(e.doc(), e.ctx(), QStringLiteral(">jianqiang"), at(2000, 3000)).record;
+    const int d = insertMark(e.doc(), e.ctx(), QStringLiteral(">jianruo"), at(2000, 3000)).record;
+    ASSERT_TRUE(a && b && c && d);
+    const Record ra = e.record(a), rb = e.record(b), rc = e.record(c), rd = e.record(d);
+    EXPECT_EQ(QPointF(ra.x, ra.y), QPointF(2000, 3000));
+    EXPECT_NE(QPointF(rb.x, rb.y), QPointF(ra.x, ra.y));
+    EXPECT_NE(QPointF(rc.x, rc.y), QPointF(ra.x, ra.y));
+    EXPECT_NE(QPointF(rc.x, rc.y), QPointF(rb.x, rb.y));
+    EXPECT_EQ(rb.width(), ra.width()); // moved, not changed
+    // The one offset is the one selected, ready to be dragged into place.
+    EXPECT_EQ(e.ctx().selection.records(), QList<int> { d });
+    // A different mark may share the place: it is not hidden by an identical one.
+    EXPECT_EQ(QPointF(rd.x, rd.y), QPointF(2000, 3000));
+    const int f1 = insertDynamic(e.doc(), e.ctx(), QStringLiteral("f"), at(500, 500)).record;
+    const int f2 = insertDynamic(e.doc(), e.ctx(), QStringLiteral("f"), at(500, 500)).record;
+    EXPECT_NE(e.record(f1).x, e.record(f2).x);
+}
+
 TEST(InsertMark, TupletSlurDynamicsAndKeySign)
 {
     EditDocument e;

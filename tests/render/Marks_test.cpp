@@ -125,6 +125,28 @@ namespace {
         EXPECT_EQ(shown, QStringLiteral(">nothing"));
     }
 
+    TEST(Lyrics, WordsWithNoNotesAboveReadAsAPlainSentence)
+    {
+        // A verse with no notation line above it on the page (none laid out before it), or with
+        // alignment off: the "/" note placeholders, "<H>"/"<S>" and grave accents are not shown.
+        for (const bool align : { true, false }) {
+            Record r = mark(QStringLiteral("Twin- kle / twin- kle <H>lit-<S> tle`star \uFF0F"));
+            r.t = LayerWord;
+            DrawContext dc;
+            dc.settings.wsAutoAlign = align;
+            dc.startRecording();
+            TxtToPic2(dc, r, {});
+            QString shown;
+            for (const QStringList& l : linesWithOpcode(dc.stopRecording(), QStringLiteral("DT")))
+                shown += l[1];
+            EXPECT_FALSE(shown.contains(u'/')) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(u'\uFF0F')) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QLatin1String("<H>"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QLatin1String("Twin-"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QLatin1String("tle star"))) << shown.toStdString();
+        }
+    }
+
     TEST(Marks, GroupFrameOnScreenOnly)
     {
         Record g = mark(QStringLiteral("|-3|1|2|"));

@@ -192,8 +192,23 @@ TEST_F(MainWindowTest, TabGroupsOfFiveWithPreviousAndNext)
             dialog->reject();
     });
     closer.start(10);
-    for (int i = 0; i < 6; ++i)
+    // Each document gets something on its page: an empty untitled one would give way to the next.
+    const auto write = [&w] {
+        Record r;
+        r.t = LayerTitle;
+        r.x = 1000;
+        r.y = 1000;
+        r.w = 3000;
+        r.h = 1300;
+        r.datap = QStringLiteral("a");
+        w.documents().current().tempdata().select(Selection::insertCursor());
+        w.documents().current().tempdata().addRecord(r);
+    };
+    write();
+    for (int i = 0; i < 6; ++i) {
         w.fileNew();
+        write();
+    }
     closer.stop();
     // Seven documents: the strip shows the second group (documents 5 and 6).
     EXPECT_EQ(w.documents().count(), 7);
@@ -204,6 +219,37 @@ TEST_F(MainWindowTest, TabGroupsOfFiveWithPreviousAndNext)
     w.tabStrip()->previousButton()->click();
     EXPECT_EQ(w.documents().TabGroup(), 0);
     EXPECT_TRUE(w.tabStrip()->tab(4)->isVisibleTo(w.tabStrip()));
+}
+
+TEST_F(MainWindowTest, NewReplacesAnUntouchedUntitledDocument)
+{
+    Language lang = englishLanguage();
+    MainWindow w(folders.paths, lang, options());
+    w.startup(QString());
+    ASSERT_EQ(w.documents().count(), 1);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(10);
+    w.fileNew();
+    EXPECT_EQ(w.documents().count(), 1) << "the untouched start document gives way";
+    EXPECT_TRUE(ui.questions.isEmpty());
+    // Once something is on the page, New opens a second tab.
+    Record r;
+    r.t = LayerTitle;
+    r.x = 1000;
+    r.y = 1000;
+    r.w = 3000;
+    r.h = 1300;
+    r.datap = QStringLiteral("kept");
+    w.documents().current().tempdata().select(Selection::insertCursor());
+    w.documents().current().tempdata().addRecord(r);
+    w.fileNew();
+    closer.stop();
+    EXPECT_EQ(w.documents().count(), 2);
+    EXPECT_EQ(w.documents().CurDocIndex(), 1);
 }
 
 TEST_F(MainWindowTest, MissingFileAndWebLinksStartWithAnUntitledDocument)
@@ -339,7 +385,8 @@ TEST_F(MainWindowTest, PropertiesRoundTripKeepsOneTitleBlockAndTheTimeSignature)
         EXPECT_EQ(texts.count(QStringLiteral("Evening Hymn")), 1) << texts.join(u'|').toStdString();
         EXPECT_EQ(texts.count(QStringLiteral("for voice and piano")), 1);
         EXPECT_EQ(texts.filter(QStringLiteral("1=")).size(), 1);
-        EXPECT_TRUE(texts.contains(QStringLiteral("1=F   gb"))) << "F major, 3/4";
+        // OK without changes keeps the block as it was written.
+        EXPECT_TRUE(texts.contains(QStringLiteral("1=F  3/4"))) << texts.join(u'|').toStdString();
     }
 }
 

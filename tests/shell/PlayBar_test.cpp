@@ -136,6 +136,26 @@ TEST_F(PlayBarTest, SeekingFromTheSliderAndPause)
     w.playAll();
 }
 
+TEST_F(PlayBarTest, StopClosesTheBarAtOnce)
+{
+    Language lang = englishLanguage();
+    FakeSequencer* fake = nullptr;
+    MainWindowOptions o = options(fake);
+    bool closed = false;
+    o.playBarStarted = [&](PlayBar& bar) {
+        bar.show();
+        // Before the sequencer was ever seen playing, and without another status update.
+        bar.button(2)->click();
+        closed = !bar.isVisible();
+        EXPECT_EQ(fake->mode(), SequencerMode::Stopped);
+    };
+    MainWindow w(folders.paths, lang, o);
+    w.startup(exampleScore("twinkle.txt"));
+    w.playAll();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(w.pageView()->surface()->cursorLineVisible());
+}
+
 // After a tempo change the cursor keeps to the notes: four quarters at 120, the slot between the
 // lines, four at 60. Each cursor record holds its own index as x.
 TEST_F(PlayBarTest, TheCursorKeepsPaceThroughATempoChange)

@@ -238,6 +238,8 @@ TEST_F(SelectionGuiTest, SelectAllCopyIntoANewDocumentAndThePictures)
     EXPECT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml")));
     EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
     EXPECT_TRUE(data->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+    // A text editor gets the records' own text.
+    EXPECT_EQ(data->text(), QStringLiteral("Line 1\r\nLine 2\r\nLine 3"));
 
     QList<Record> sources;
     for (int bh : texts)

@@ -498,6 +498,35 @@ namespace {
         EXPECT_EQ(d.pageCount(), 2);
     }
 
+    TEST_F(DocumentSetTest, AnAddedEmptyPageIsSavedAndCanBeDeleted)
+    {
+        Document& d = set->current();
+        addBox(d, 3, 0, 0, 0, 10, 10, QStringLiteral("first"));
+        set->UpdatePageLst(0);
+        ASSERT_TRUE(set->addPage(true));
+        EXPECT_EQ(set->pageListCount(), 2);
+        EXPECT_EQ(d.pageCount(), 2) << "the empty page is held by the store, not only by the list";
+
+        // Saved and opened again, the score still has two pages.
+        const QString file = path(QStringLiteral("two pages.lfx"));
+        ASSERT_TRUE(d.save(file).ok);
+        Document reopened(m_dir.path(), 951, empty());
+        ASSERT_TRUE(reopened.openFile(file).ok);
+        EXPECT_EQ(reopened.pageCount(), 2);
+
+        // The empty page goes without a question, from either side.
+        ASSERT_TRUE(set->delPage());
+        EXPECT_TRUE(ui.questions.isEmpty());
+        EXPECT_EQ(set->pageListCount(), 1);
+        EXPECT_EQ(d.pageCount(), 1);
+        ASSERT_TRUE(set->addPage(false));
+        EXPECT_EQ(d.CurPage, 0);
+        ui.answers = { Answer::Yes };
+        set->selectPage(1);
+        ASSERT_TRUE(set->delPage()) << "the first page may go while the empty one stays";
+        EXPECT_EQ(set->pageListCount(), 1);
+    }
+
     TEST_F(DocumentSetTest, AddingAfterImportsTheTemplateOntoTheNewPage)
     {
         // A template of one record (template texts place their records from page 1 on).

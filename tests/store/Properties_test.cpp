@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tunola::test {
 namespace {
@@ -171,14 +172,17 @@ namespace {
         EXPECT_FLOAT_EQ(author.w, s.frameRight - 350);
         EXPECT_FLOAT_EQ(author.y, styleTop - 100);
 
+        // The tempo line under the key and time: the words, then the metronome value after them.
+        const Record words = block.value(QStringLiteral("speedstr"));
+        EXPECT_FLOAT_EQ(words.x, s.frameLeft + 200);
+        EXPECT_GT(words.y, dpai.y + 200);
+        EXPECT_LT(words.y, styleTop);
+        EXPECT_EQ(words.fs, 10);
         const Record speed = block.value(QStringLiteral("speed"));
         EXPECT_EQ(speed.datap, QStringLiteral("k =96"));
         EXPECT_EQ(speed.fn, QStringLiteral("LFSS2"));
-        EXPECT_FLOAT_EQ(speed.x, s.frameLeft + 200);
-        EXPECT_FLOAT_EQ(speed.y, styleTop + 600);
-        const Record words = block.value(QStringLiteral("speedstr"));
-        EXPECT_FLOAT_EQ(words.x, s.frameLeft + 1000);
-        EXPECT_EQ(words.fs, 10);
+        EXPECT_GT(speed.x, words.w);
+        EXPECT_FLOAT_EQ(speed.y, words.y);
 
         // Read back: the flat key and 6/8 come back from the title block.
         const PropertiesForm back = readProperties(doc, lang);
@@ -322,6 +326,108 @@ namespace {
             ASSERT_TRUE(applyProperties(doc, back, kFonts, {}).ok);
             EXPECT_EQ(titleBlock(doc).size(), c.records);
         }
+    }
+
+    // All the texts of the first page's title layer, by record number.
+    std::map<int, Record> titleLayer(Document& doc)
+    {
+        std::map<int, Record> out;
+        if (doc.tempdata().select(Selection::layerOnPage(0, 0)))
+            for (; !doc.tempdata().isEOF(); doc.tempdata().MoveNext())
+                out.emplace(doc.tempdata().current().bh, doc.tempdata().current());
+        return out;
+    }
+
+    TEST(Properties, OkChangesOnlyWhatWasChangedInAnExistingTitleBlock)
+    {
+        TempDocument t;
+        Document& doc = t.doc();
+        QFile file(tunola::test::sourcePath(u"/examples/twinkle.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(TXTToDB(doc, QString::fromUtf8(file.readAll()), false).ok);
+        ASSERT_TRUE(doc.loaddata());
+        const std::map<int, Record> before = titleLayer(doc);
+        const float picw = doc.picw(), pich = doc.pich();
+        const DocSettings settings = doc.settings();
+
+        // OK on the untouched window: nothing on the page changes.
+        const PropertiesForm opened = readProperties(doc, lang);
+        ASSERT_TRUE(applyProperties(doc, opened, kFonts, {}, 15, &opened).ok);
+        const std::map<int, Record> same = titleLayer(doc);
+        ASSERT_EQ(same.size(), before.size());
+        for (const auto& [bh, r] : before) {
+            ASSERT_TRUE(same.count(bh));
+            EXPECT_EQ(same.at(bh).datap, r.datap);
+            EXPECT_EQ(same.at(bh).fs, r.fs);
+            EXPECT_FLOAT_EQ(same.at(bh).x, r.x);
+            EXPECT_FLOAT_EQ(same.at(bh).y, r.y);
+        }
+        EXPECT_EQ(doc.picw(), picw);
+        EXPECT_EQ(doc.pich(), pich);
+        EXPECT_FLOAT_EQ(doc.settings().frameLeft, settings.frameLeft);
+
+        // A new key and a tempo: the key is changed inside its own text, the bold 24 pt title stays
+        // as it was, the tempo words and value are added on the line under the key.
+        PropertiesForm f = opened;
+        f.key = 3; // D
+        f.speed = QStringLiteral("100");
+        f.speedWords = QStringLiteral("Moderato");
+        ASSERT_TRUE(applyProperties(doc, f, kFonts, {}, 15, &opened).ok);
+        const std::map<int, Record> after = titleLayer(doc);
+        Record keyTime, title;
+        for (const auto& [bh, r] : before) {
+            ASSERT_TRUE(after.count(bh)) << r.datap.toStdString();
+            if (r.datap.startsWith(QLatin1String("1=")))
+                keyTime = after.at(bh);
+            else
+                EXPECT_EQ(after.at(bh).datap, r.datap);
+            if (r.datap.startsWith(QLatin1String("Twinkle")))
+                title = after.at(bh);
+        }
+        EXPECT_EQ(keyTime.datap, QStringLiteral("1=D  4/4"));
+        EXPECT_EQ(keyTime.fn, QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(title.fs, 24);
+        EXPECT_TRUE(title.fb);
+        const auto block = titleBlock(doc);
+        ASSERT_EQ(block.size(), 2) << "only the tempo is new";
+        const Record words = block.value(QStringLiteral("speedstr"));
+        const Record speed = block.value(QStringLiteral("speed"));
+        EXPECT_EQ(words.datap, QStringLiteral("Moderato"));
+        EXPECT_FLOAT_EQ(words.x, keyTime.x);
+        EXPECT_GT(words.y, keyTime.y);
+        EXPECT_LT(words.y, keyTime.h + 200);
+        EXPECT_EQ(speed.datap, speedGlyphs()[opened.speedGlyph] + QStringLiteral("=100"));
+        EXPECT_GT(speed.x, words.w);
+        EXPECT_FLOAT_EQ(speed.y, words.y);
+
+        // Read back as the window would show it, then only the tempo changed again.
+        const PropertiesForm back = readProperties(doc, lang);
+        EXPECT_EQ(back.key, 3);
+        EXPECT_EQ(back.speed, QStringLiteral("100"));
+        EXPECT_EQ(back.speedWords, QStringLiteral("Moderato"));
+        PropertiesForm faster = back;
+        faster.speed = QStringLiteral("132");
+        ASSERT_TRUE(applyProperties(doc, faster, kFonts, {}, 15, &back).ok);
+        EXPECT_EQ(titleBlock(doc).value(QStringLiteral("speed")).datap, speedGlyphs()[back.speedGlyph] + QStringLiteral("=132"));
+        EXPECT_EQ(titleBlock(doc).size(), 2);
+    }
+
+    TEST(Properties, PlainKeyAndTimeTextsAreRewrittenInPlace)
+    {
+        struct Case {
+            const char* text;
+            int key, numerator, denominator;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { "1=C  4/4", 3, 3, 1, "1=D  4/4" },
+            { "1=bE 6/8", 7, 2, 1, "1=F 3/4" },
+            { "1=#F", 0, 1, 1, "1=C  2/4" },
+            { "Key: 1=G  2/4 (capo)", 16, 1, 1, "Key: 1=B  2/4 (capo)" },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(replacePlainKeyTime(QString::fromUtf8(c.text), c.key, c.numerator, c.denominator),
+                QString::fromUtf8(c.expected));
     }
 
     TEST(Properties, TimeSignaturesOfTheHeader)
