@@ -4,7 +4,6 @@
 #include "render/LyricSyllables.h"
 #include "render/LyricWidths.h"
 #include "render/NoteSyntax.h"
-#include "render/PageRender.h"
 #include "render/TimeWalk.h"
 #include "store/Document.h"
 
