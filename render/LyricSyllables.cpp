@@ -193,15 +193,18 @@ QString soundingLyricText(const QString& text, const std::vector<NoteRole>& role
             if (takesNote && placeholder && note < roles.size() && roles[note] != NoteRole::Starts) {
                 out += line.mid(pos, at - pos);
                 pos = at + whole.size();
-                // The space after it goes with it.
-                if (pos < line.size() && line[pos] == u' ')
-                    ++pos;
-                scan = std::max(scan, pos);
             }
             if (takesNote)
                 ++note;
         }
         out += line.mid(pos);
+        // The spaces around a placeholder that went close up.
+        if (out != line) {
+            while (out.contains(QLatin1String("  ")))
+                out.replace(QLatin1String("  "), QLatin1String(" "));
+            while (out.endsWith(u' ') && !line.endsWith(u' '))
+                out.chop(1);
+        }
         line = out;
     }
     return verses.join(QStringLiteral("\r\n"));
@@ -287,10 +290,13 @@ LyricVerse parseVerse(const QString& line, bool vertical)
                 word(t.text, t.prefix);
                 continue;
             }
-            // A Chinese character with its punctuation, one note as always.
+            // A Chinese character with its punctuation, one note as always; the space after it
+            // separates, it is not part of the syllable.
             first = false;
             LyricSyllable s;
             s.text = t.text;
+            while (s.text.size() > 1 && s.text.endsWith(u' '))
+                s.text.chop(1);
             s.prefix = t.prefix;
             out.push_back(s);
         }

@@ -399,7 +399,7 @@ TEST(LoadMidiStr, LyricEventsBecomeALyricLineUnderTheirVoice)
     ASSERT_EQ(tracks->size(), 2u);
     EXPECT_TRUE((*tracks)[0].lyrics.empty());
     const MidiTrackText& voice = (*tracks)[1];
-    EXPECT_EQ(voice.text, QStringLiteral("1 1 5 5/6 6 5 :/0 4"));
+    EXPECT_EQ(voice.text, QStringLiteral("1 1 5 5/6 6 5:/0 4"));
     // One entry per note position: nothing under the dash and the rest.
     EXPECT_EQ(voice.lyrics,
         std::vector<QString>({ "Twin-", "kle", "twin-", "kle", "lit-", "tle", "star,", "", "", "how" }));

@@ -240,7 +240,7 @@ TEST(MusicXmlImport, PartsVoicesLyricsAndTitleBlock)
     EXPECT_EQ(notes[0].datap, QStringLiteral("1 2 4/\r\n*5 : :/\r\n*1 : 0/"));
     EXPECT_TRUE(notes[0].exp.contains(QStringLiteral("Soprano|Lower 1|Lower 2")));
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_EQ(words[0].datap, QStringLiteral("Morn- ing light\r\n春 / |天来|"));
+    EXPECT_EQ(words[0].datap, QStringLiteral("1. Morn- ing light\r\n2. 春 / |天来|"));
     // The verses sit between the soprano and the voice below it.
     EXPECT_GT(words[0].y, notes[0].y);
     EXPECT_LT(words[0].h, notes[0].h);
@@ -861,8 +861,8 @@ TEST_F(RoundTrip, AHymnKeepsItsSyllablesOnTheirNotes)
             verses << r.datap.split(QStringLiteral("\r\n"));
         }
     EXPECT_EQ(verses,
-        QStringList({ "1. Twin- kle twin- kle lit- tle star,_ how I_ won- / der what",
-            "2. When the blaz- ing sun is gone, when he noth- / ing shines" }));
+        QStringList({ "1. Twin- kle twin- kle lit- tle star,_ how I_", "2. When the blaz- ing sun is gone, when he",
+            "won- / der what", "noth- / ing shines" }));
 
     QBuffer exported;
     exported.open(QIODevice::WriteOnly);

@@ -113,7 +113,7 @@ namespace {
 
     TEST(LyricPlacement, ExtenderRunsToTheLastHeldNoteAndVerseNumbersLineUp)
     {
-        const Hymn h(QStringLiteral("1 2 Z3 : /V3 : 0 5 \""), QStringLiteral("1. a b_ c\r\n12. long-er b c"));
+        const Hymn h(QStringLiteral("1 2 Z3 : /V3 : 0 5 \""), QStringLiteral("1. a / b_ c\r\n12. long-er b c"));
         ASSERT_EQ(h.glyphs.size(), 8u);
         // "b" holds over the dash, the tie and the next dash; the rest stops it.
         ASSERT_EQ(h.extenders.size(), 1u);

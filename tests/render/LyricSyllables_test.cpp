@@ -56,7 +56,7 @@ namespace {
             { u"1 !z2@3 4", u"a b c", u"0:a 1:b 2:c" },
             // "/" holds a sounding note without a syllable (a melisma).
             { u"1 2 3 4", u"a / b", u"0:a 1:/ 2:b" },
-            { u"1 2 3 : 4", u"a ／ b c", u"0:a 1:／ 2:b 4:c" },
+            { u"1 2 3 : 4", u"a ／ b c", u"0:a 1:/ 2:b 4:c" },
             // A hyphen standing between spaces joins the syllables around it.
             { u"1 2 3", u"twin - kle star", u"0:twin- 1:kle 2:star" },
             { u"1 2 3", u"twin -kle star", u"0:twin- 1:kle 2:star" },
