@@ -57,6 +57,8 @@ struct PropertyPanel {
     bool alignWithNote = false, alignWithNoteEnabled = false; // pictures
     bool barEquSplit = false, barEquSplitEnabled = false; // notation lines: exp item 0
     bool allowBarCount = true, allowBarCountEnabled = false; // notation lines: exp item 1
+    // Lyric lines: syllables on the sounding notes (exp item 9).
+    bool soundingLyrics = false, soundingLyricsEnabled = false;
     // The third check's caption follows the kinds selected: "Cap_BarEquSpilt" for notation lines,
     // "Cap_ScatArrangement" for marks and texts, "Cap_LyricCenAll" for lyric lines.
     QString thirdCaption = QStringLiteral("Cap_BarEquSpilt");

@@ -3,6 +3,9 @@
 #include "edit/CacheInvalidation.h"
 #include "edit/EditorText.h"
 #include "edit/LineCarry.h"
+#include "edit/RecordPick.h"
+#include "edit/SelectionCommands.h"
+#include "render/LyricSyllables.h"
 #include "store/Document.h"
 
 #include <cmath>
@@ -85,6 +88,10 @@ EditResult addrecord(Document& doc, EditContext& ctx, const QString& exp)
     Record r = recordFromEditor(doc, ctx, content);
     r.bak = ctx.NewRecordTag;
     r.exp = exp;
+    // A lyric line made from now on centres its syllables and puts them on the sounding notes;
+    // lines made before keep what their `exp` says.
+    if (r.t == LayerWord && !r.note && exp.isEmpty())
+        r.exp = newLyricExp();
     clsDB& db = doc.tempdata();
     const int bh = db.select(Selection::insertCursor()) ? db.addRecord(r) : 0;
     if (bh == 0)
@@ -154,6 +161,18 @@ EditResult commitEditor(Document& doc, EditContext& ctx)
         result.redraw = Redraw::Page;
     }
     ctx.editor.hide();
+    // The line just written is the selection: the panel shows it, and what the panel applies goes
+    // to it.
+    if (result.ok && result.record > 0) {
+        clsDB& db = doc.tempdata();
+        if (db.select(Selection::byBh(result.record)) && !db.isEOF()) {
+            const Record r = db.current();
+            ctx.selection.clear();
+            ctx.selection.add(SelectionEntry::fromRecord(r));
+            readrecord(doc, ctx, r.bh);
+            UpdatePropertyChecks(ctx);
+        }
+    }
     return result;
 }
 

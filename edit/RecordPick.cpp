@@ -1,6 +1,8 @@
 #include "edit/RecordPick.h"
 
 #include "edit/EditorText.h"
+#include "edit/LyricEntry.h"
+#include "render/LyricSyllables.h"
 #include "render/PageRender.h"
 #include "store/Document.h"
 
@@ -138,6 +140,9 @@ EditResult readcurrecord(
         e.left = x * ctx.ZoomX;
     }
     e.top = y * ctx.ZoomY;
+    // A lyric line goes where the next verse of the notation line above belongs.
+    if (ctx.CurLayer == LayerWord)
+        snapNewLyricLine(doc, ctx, y);
     e.text.clear();
     e.selStart = 0;
     ctx.PendingExp.clear();
@@ -170,6 +175,8 @@ bool readrecord(Document& doc, EditContext& ctx, int bh)
     p.barEquSplitEnabled = p.allowBarCountEnabled = r.note && r.t == LayerNote;
     p.barEquSplit = expItem(ctx.PendingExp, 0) == QLatin1String("1");
     p.allowBarCount = expItem(ctx.PendingExp, 1) != QLatin1String("0");
+    p.soundingLyricsEnabled = r.t == LayerWord;
+    p.soundingLyrics = soundingLyrics(r.exp);
     p.alignWithNoteEnabled = r.datap.startsWith(QLatin1String(">img"));
     p.alignWithNote = p.alignWithNoteEnabled && r.bak != QLatin1String("DQN");
     ctx.editor.hide();

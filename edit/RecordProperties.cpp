@@ -2,7 +2,9 @@
 
 #include "edit/CacheInvalidation.h"
 #include "edit/LineCarry.h"
+#include "edit/LyricEntry.h"
 #include "edit/RecordCommands.h"
+#include "render/LyricSyllables.h"
 #include "store/Document.h"
 
 #include <cmath>
@@ -33,7 +35,13 @@ namespace {
         QStringList items = (exp.isEmpty() ? QStringLiteral("0,") : exp).split(u',');
         while (items.size() < 9)
             items << QString();
-        return items.mid(0, 9);
+        // The text ends with a separator: the empty piece after it is no item. Items past the
+        // ninth are kept when they say something (a lyric line's reading of its syllables).
+        int last = 8;
+        for (int i = 9; i < items.size(); ++i)
+            if (!items[i].isEmpty())
+                last = i;
+        return items.mid(0, last + 1);
     }
 
     enum class FieldType { Text, Number, Whole, YesNo };
@@ -78,6 +86,17 @@ QList<int> chgRecPro(Document& doc, EditContext& ctx, int bh)
         return emptied;
     const Record old = db.current();
     const PropertyPanel& p = ctx.panel;
+    // An older lyric line switched over: the placeholders it kept under dashes, rests and held
+    // notes would now take sounding notes, so they go. The notes above are read before the record
+    // is written (the cursor is shared).
+    const bool switchedOver
+        = p.soundingLyricsEnabled && old.t == LayerWord && p.soundingLyrics && !soundingLyrics(old.exp);
+    QString switchedText;
+    if (switchedOver) {
+        switchedText = soundingLyricText(old.datap, notesAbove(doc, old.p, old.y));
+        if (!db.select(Selection::byBh(bh)) || db.isEOF())
+            return emptied;
+    }
     const double x = boxValue(p.x, ctx.twipsPerPixelX).value_or(old.x);
     const double y = boxValue(p.y, ctx.twipsPerPixelY).value_or(old.y);
     const double w = boxValue(p.w, ctx.twipsPerPixelX).value_or(old.w - old.x);
@@ -92,6 +111,15 @@ QList<int> chgRecPro(Document& doc, EditContext& ctx, int bh)
         items[0] = p.barEquSplit ? QStringLiteral("1") : QStringLiteral("0");
     if (p.allowBarCountEnabled)
         items[1] = p.allowBarCount ? QStringLiteral("1") : QStringLiteral("0");
+    if (switchedOver)
+        db.setField(QStringLiteral("datap"), switchedText);
+    if (p.soundingLyricsEnabled && old.t == LayerWord) {
+        while (items.size() <= kSoundingLyricsItem)
+            items << QString();
+        items[kSoundingLyricsItem] = p.soundingLyrics ? QStringLiteral("1") : QString();
+        while (items.size() > 9 && items.back().isEmpty())
+            items.removeLast();
+    }
     QString exp;
     for (const QString& item : items)
         exp += item + u',';

@@ -261,6 +261,7 @@ void UpdatePropertyChecks(EditContext& ctx)
     const auto some = [&](auto test) { return std::any_of(entries.begin(), entries.end(), test); };
     if (entries.empty()) {
         p.alignWithNoteEnabled = p.barEquSplitEnabled = p.allowBarCountEnabled = false;
+        p.soundingLyricsEnabled = false;
         return;
     }
     if (every([](const SelectionEntry* e) { return e->note; })) {
@@ -278,6 +279,9 @@ void UpdatePropertyChecks(EditContext& ctx)
     if (every([](const SelectionEntry* e) { return e->layer == LayerWord; })) {
         p.thirdCaption = QStringLiteral("Cap_LyricCenAll");
         p.barEquSplitEnabled = true;
+        p.soundingLyricsEnabled = true;
+    } else {
+        p.soundingLyricsEnabled = false;
     }
     p.alignWithNoteEnabled
         = every([](const SelectionEntry* e) { return e->head.startsWith(QLatin1String(">img")); });

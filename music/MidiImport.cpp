@@ -1,6 +1,9 @@
 #include "music/MidiImport.h"
 
 #include "music/NoteWriter.h"
+#include "render/CellTokens.h"
+#include "render/NoteSyntax.h"
+#include "render/TimeWalk.h"
 #include "store/Numbers.h"
 
 #include <QFile>
@@ -23,9 +26,15 @@ namespace {
         uint8_t velocity = 0; // 0 for a note-off
     };
 
+    struct LyricEvent {
+        int64_t tick = 0;
+        QByteArray text;
+    };
+
     struct RawTrack {
         QByteArray name;
         std::vector<NoteEvent> notes;
+        std::vector<LyricEvent> lyrics; // meta type 5
         int64_t endTick = 0;
     };
 
@@ -128,6 +137,10 @@ namespace {
                     return incomplete;
                 if (type == 0x03 && track.name.isEmpty())
                     track.name = data;
+                // A file of a whole song has some thousands of syllables; more is not lyrics.
+                constexpr size_t kMaxLyricEvents = 100000;
+                if (type == 0x05 && track.lyrics.size() < kMaxLyricEvents)
+                    track.lyrics.push_back({ tick, data });
                 if (type == 0x2F)
                     break;
                 continue;
@@ -461,6 +474,112 @@ namespace {
         return out;
     }
 
+    // A syllable of a lyric event as a lyric line reads it. Karaoke files mark line and paragraph
+    // breaks with "/" and "\\" in front; a trailing "-" says the word goes on; marks that would mean
+    // something else in a lyric line stand as look-alikes.
+    QString syllableOf(const QByteArray& raw)
+    {
+        QString s = decodeName(raw);
+        while (!s.isEmpty() && (s[0] == u'/' || s[0] == u'\\' || s[0].isSpace()))
+            s.remove(0, 1);
+        s = s.trimmed();
+        const bool goesOn = s.endsWith(u'-') && s.size() > 1;
+        while (s.endsWith(u'-'))
+            s.chop(1);
+        s.replace(u' ', u'`');
+        s.replace(u'/', QChar(0x2215));
+        s.replace(u'|', QChar(0xFF5C));
+        s.replace(u'-', QChar(0x2011));
+        s.replace(u'_', QChar(0x203F));
+        s.replace(u'\\', QChar(0xFF3C));
+        if (s.isEmpty())
+            return s;
+        return goesOn ? s + u'-' : s;
+    }
+
+    // Puts each lyric event on the note of the written text that starts nearest its time: the
+    // result has one entry per note position of the text. The text is walked bar by bar, so that
+    // a long track stays within what one walk holds.
+    std::vector<QString> placeLyrics(const QString& text, const std::vector<LyricEvent>& events, int division)
+    {
+        struct Position {
+            int64_t slot = 0;
+            bool note = false; // a note or chord is struck here (not a dash, a rest)
+        };
+        std::vector<Position> positions;
+        int64_t barStart = 0;
+        for (const QString& bar : text.split(u'/')) {
+            const CellGrid grid = walkNoteText(bar + u'/');
+            if (grid.voices.empty())
+                continue;
+            for (const Cell& c : grid.voices[0].cells) {
+                const bool wholeBar = c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
+                if (c.kind != CellKind::Note && c.kind != CellKind::Chord && !wholeBar)
+                    continue;
+                bool note = c.kind == CellKind::Chord;
+                const std::vector<Token> tokens = tokenizeCell(c.text);
+                const int n = noteTokenIndex(tokens);
+                if (n >= 0 && syntax::isDigitNote(tokens[size_t(n)].ch))
+                    note = true;
+                positions.push_back({ barStart + (wholeBar ? c.groupSlot : c.slot), note });
+            }
+            barStart += grid.voices[0].endSlot;
+        }
+        std::vector<QString> out(positions.size());
+        size_t from = 0;
+        for (const LyricEvent& e : events) {
+            const QString syllable = syllableOf(e.text);
+            if (syllable.isEmpty())
+                continue;
+            const double at = double(e.tick) * kSlotsPerQuarter / division;
+            // The nearest struck note from where the last syllable went on.
+            size_t best = positions.size();
+            for (size_t i = from; i < positions.size(); ++i) {
+                if (!positions[i].note || !out[i].isEmpty())
+                    continue;
+                if (best == positions.size() || std::abs(positions[i].slot - at) < std::abs(positions[best].slot - at))
+                    best = i;
+                if (positions[i].slot > at)
+                    break;
+            }
+            if (best == positions.size())
+                break;
+            out[best] = syllable;
+            from = best + 1;
+        }
+        return out;
+    }
+
+    // The lyrics of a file go to the voice whose notes start where the syllables do: the track
+    // that holds them when it has notes, else the voice that matches the most of them.
+    void attachLyrics(std::vector<MidiTrackText>& tracks, const std::vector<const RawTrack*>& sources,
+        const std::vector<LyricEvent>& lyrics, int ownTrack, int division)
+    {
+        if (lyrics.empty() || tracks.empty())
+            return;
+        int target = ownTrack >= 0 && ownTrack < int(tracks.size()) && tracks[size_t(ownTrack)].notes > 0 ? ownTrack : -1;
+        if (target < 0) {
+            size_t bestHits = 0;
+            for (size_t t = 0; t < sources.size() && t < tracks.size(); ++t) {
+                if (!sources[t])
+                    continue;
+                size_t hits = 0;
+                for (const LyricEvent& e : lyrics)
+                    hits += std::any_of(sources[t]->notes.begin(), sources[t]->notes.end(),
+                        [&](const NoteEvent& n) { return n.velocity > 0 && n.tick == e.tick; });
+                if (hits > bestHits) {
+                    bestHits = hits;
+                    target = int(t);
+                }
+            }
+        }
+        if (target < 0)
+            return;
+        std::vector<QString> placed = placeLyrics(tracks[size_t(target)].text, lyrics, division);
+        if (std::any_of(placed.begin(), placed.end(), [](const QString& s) { return !s.isEmpty(); }))
+            tracks[size_t(target)].lyrics = std::move(placed);
+    }
+
 } // namespace
 
 int MidiImportSettings::barLength() const
@@ -560,6 +679,20 @@ std::optional<std::vector<MidiTrackText>> ReadMidiFile(
             t.name = decodeName(all.name);
             tracks.push_back(t);
         }
+        // The voices of one track: the lyrics go to the channel whose notes they fit.
+        std::vector<RawTrack> byChannel;
+        for (const MidiTrackText& t : tracks) {
+            RawTrack r;
+            for (const NoteEvent& e : all.notes)
+                if (e.channel == t.channel)
+                    r.notes.push_back(e);
+            byChannel.push_back(std::move(r));
+        }
+        std::vector<const RawTrack*> sources;
+        for (const RawTrack& r : byChannel)
+            sources.push_back(&r);
+        if (!overflow)
+            attachLyrics(tracks, sources, all.lyrics, -1, division);
     } else {
         for (const RawTrack& r : raw) {
             MidiTrackText t = writeTrack(r.notes, r.endTick, division, settings, overflow);
@@ -569,6 +702,11 @@ std::optional<std::vector<MidiTrackText>> ReadMidiFile(
             if (overflow)
                 break;
         }
+        std::vector<const RawTrack*> sources;
+        for (const RawTrack& r : raw)
+            sources.push_back(&r);
+        for (size_t i = 0; i < raw.size() && !overflow; ++i)
+            attachLyrics(tracks, sources, raw[i].lyrics, int(i), division);
     }
     if (overflow)
         return refuse(QStringLiteral("track %1 holds more notes than a score can take").arg(overflowTrack));

@@ -33,6 +33,10 @@ struct MidiTrackText {
     int notes = 0; // note-ons read
     int channel = -1; // the channel a format 0 file's voice came from
     bool chosen = false;
+    // The lyric events of the file (meta type 5) that belong to this voice, one entry per note
+    // position of `text` in order (the syllable sung from it; empty for none). Empty when the
+    // voice has no lyrics.
+    std::vector<QString> lyrics;
 };
 
 // At most this many tracks are read from one file.

@@ -1,8 +1,11 @@
 #include "music/MidiScore.h"
 
+#include "render/LyricSyllables.h"
+#include "render/TimeWalk.h"
 #include "store/Document.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tunola {
 
@@ -13,6 +16,19 @@ namespace {
     constexpr double kMeasureSize = 20;
     constexpr double kRecordSize = 16;
     constexpr float kFirstLineY = 2000;
+    constexpr double kTwipsPerPixel = 15;
+    // Air between a voice and the lyrics under it, in pixels.
+    constexpr double kLyricGapPx = 4;
+
+    int positionCount(const CellGrid& grid)
+    {
+        int n = 0;
+        if (!grid.voices.empty())
+            for (const Cell& c : grid.voices[0].cells)
+                n += c.kind == CellKind::Note || c.kind == CellKind::Chord || c.kind == CellKind::BarRepeat
+                    || c.kind == CellKind::WholeBarRest;
+        return n;
+    }
 
     // The next bar of a voice: up to and including its next bar line, or what is left.
     QString takeBar(QString& rest)
@@ -50,9 +66,12 @@ QString chordsAsOneCharacter(const QString& line)
 int LoadMidiStr(Document& doc, const std::vector<MidiTrackText>& tracks, const MidiScoreLayout& layout)
 {
     std::vector<QString> rest;
+    std::vector<const std::vector<QString>*> lyrics; // per voice, null without
     for (const MidiTrackText& t : tracks)
-        if (t.chosen)
+        if (t.chosen) {
             rest.push_back(t.text);
+            lyrics.push_back(t.lyrics.empty() ? nullptr : &t.lyrics);
+        }
     if (rest.empty())
         return 0;
     const int voices = int(rest.size());
@@ -74,6 +93,21 @@ int LoadMidiStr(Document& doc, const std::vector<MidiTrackText>& tracks, const M
     int added = 0;
     std::vector<QString> lines(voices);
     int bars = 0;
+    std::vector<size_t> lyricAt(voices, 0); // the next note position of each voice's lyrics
+    const double lyricHeight
+        = Document::measureText(QStringLiteral("1"), layout.lyricFont, layout.lyricSize, false, false).height();
+    // A voice with lyrics above another voice leaves room for them under it.
+    std::vector<double> extraPx(voices, 0);
+    for (int v = 0; v + 1 < voices; ++v)
+        if (lyrics[size_t(v)])
+            extraPx[size_t(v)] = std::ceil(lyricHeight / kTwipsPerPixel + 2 * kLyricGapPx);
+    const double voiceHeight
+        = Document::measureText(QStringLiteral("1"), layout.fontName, kRecordSize, false, false).height();
+    double lyricRoom = 0;
+    for (int v = 0; v < voices; ++v)
+        lyricRoom += extraPx[size_t(v)] * kTwipsPerPixel;
+    if (lyrics.back())
+        lyricRoom += lyricHeight + kLyricGapPx * kTwipsPerPixel;
     const auto allUsed
         = [&] { return std::all_of(rest.begin(), rest.end(), [](const QString& r) { return r.isEmpty(); }); };
     while (true) {
@@ -104,7 +138,7 @@ int LoadMidiStr(Document& doc, const std::vector<MidiTrackText>& tracks, const M
         }
         if (!complete)
             continue;
-        if (y + height * voices > pageHeight && y > kFirstLineY) {
+        if (y + height * voices + lyricRoom > pageHeight && y > kFirstLineY) {
             ++page;
             y = kFirstLineY;
         }
@@ -126,9 +160,53 @@ int LoadMidiStr(Document& doc, const std::vector<MidiTrackText>& tracks, const M
             l.clear();
         }
         r.datap = joined.join(QStringLiteral("\r\n"));
+        if (lyricRoom > 0) {
+            QStringList extras;
+            for (double e : extraPx)
+                extras << QString::number(e);
+            r.exp = QStringLiteral("0,,,,,") + extras.join(u'|') + u',';
+        }
         if (db.addRecord(r) > 0)
             ++added;
-        y += height * voices;
+        // The syllables of each voice go on the notes of this line that start a sound.
+        double top = y;
+        for (int v = 0; v < voices; ++v) {
+            const double bandEnd = top + voiceHeight + extraPx[size_t(v)] * kTwipsPerPixel;
+            if (lyrics[size_t(v)]) {
+                const CellGrid grid = walkNoteText(joined[v]);
+                const std::vector<NoteRole> roles
+                    = grid.voices.empty() ? std::vector<NoteRole> {} : noteRoles(grid.voices[0]);
+                const std::vector<QString>& all = *lyrics[size_t(v)];
+                QStringList tokens;
+                for (size_t i = 0; i < roles.size(); ++i) {
+                    const size_t at = lyricAt[size_t(v)] + i;
+                    const QString s = at < all.size() ? all[at] : QString();
+                    if (roles[i] == NoteRole::Starts)
+                        tokens << (s.isEmpty() ? QStringLiteral("/") : s);
+                }
+                lyricAt[size_t(v)] += size_t(positionCount(grid));
+                while (!tokens.isEmpty() && tokens.last() == u'/')
+                    tokens.removeLast();
+                if (!tokens.isEmpty()) {
+                    Record l;
+                    l.t = LayerWord;
+                    l.p = int16_t(page);
+                    l.x = x;
+                    l.w = float(x + lineWidth);
+                    l.y = float(top + voiceHeight + kLyricGapPx * kTwipsPerPixel);
+                    l.h = float(l.y + lyricHeight);
+                    l.fn = layout.lyricFont;
+                    l.fs = float(layout.lyricSize);
+                    l.fc = layout.colour;
+                    l.exp = newLyricExp();
+                    l.datap = tokens.join(u' ');
+                    if (db.addRecord(l) > 0)
+                        ++added;
+                }
+            }
+            top = bandEnd;
+        }
+        y += float(height * voices + lyricRoom);
         bars = 0;
     }
     transaction.commit();

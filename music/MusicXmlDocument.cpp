@@ -2,6 +2,8 @@
 
 #include "render/DrawContext.h"
 #include "render/JianPuLine.h"
+#include "render/LyricSyllables.h"
+#include "render/TimeWalk.h"
 #include "render/Marks.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
@@ -327,6 +329,7 @@ int LoadMusicXml(Document& doc, const MusicXmlScore& score, const MusicXmlLayout
     int added = 0;
     int firstBar = 0;
     std::vector<OpenHairpin> hairpin(voices.size());
+    std::vector<bool> numbered(voices.size(), false); // the voice's verses carry their numbers
     const int measures = score.measures;
     while (firstBar < measures) {
         // The bars of this line.
@@ -438,6 +441,14 @@ int LoadMusicXml(Document& doc, const MusicXmlScore& score, const MusicXmlLayout
             if (voices[v]->verses > 0) {
                 QStringList verses;
                 bool anyWords = false;
+                // The syllables go on the notes that start a sound: the tokens of dashes, rests
+                // and held tie notes are left out. When the positions do not match the line's
+                // notes, the line keeps a token for every note as older lines do.
+                const CellGrid grid = walkNoteText(lines[int(v)]);
+                const std::vector<NoteRole> roles
+                    = grid.voices.empty() ? std::vector<NoteRole> {} : noteRoles(grid.voices[0]);
+                bool sounding = true;
+                std::vector<QStringList> verseTokens;
                 for (int verse = 0; verse < voices[v]->verses; ++verse) {
                     QStringList tokens;
                     for (int b = firstBar; b < end; ++b) {
@@ -448,6 +459,23 @@ int LoadMusicXml(Document& doc, const MusicXmlScore& score, const MusicXmlLayout
                     anyWords = anyWords || std::any_of(tokens.begin(), tokens.end(), [](const QString& t) {
                         return t != u'/';
                     });
+                    sounding = sounding && tokens.size() <= qsizetype(roles.size());
+                    verseTokens.push_back(tokens);
+                }
+                for (size_t verse = 0; verse < verseTokens.size(); ++verse) {
+                    QStringList tokens;
+                    if (!sounding) {
+                        tokens = verseTokens[verse];
+                    } else {
+                        for (qsizetype i = 0; i < verseTokens[verse].size(); ++i)
+                            if (roles[size_t(i)] == NoteRole::Starts)
+                                tokens << verseTokens[verse][i];
+                        while (!tokens.isEmpty() && tokens.last() == u'/')
+                            tokens.removeLast();
+                        // Verses are numbered where the song starts.
+                        if (voices[v]->verses > 1 && !numbered[v] && !tokens.isEmpty())
+                            tokens.prepend(QString::number(verse + 1) + u'.');
+                    }
                     verses << tokens.join(u' ');
                 }
                 if (anyWords) {
@@ -461,8 +489,9 @@ int LoadMusicXml(Document& doc, const MusicXmlScore& score, const MusicXmlLayout
                     l.fn = layout.lyricFont;
                     l.fs = float(layout.lyricSize);
                     l.fc = layout.colour;
-                    l.exp = QStringLiteral("1,");
+                    l.exp = sounding ? newLyricExp() : QStringLiteral("1,");
                     l.datap = verses.join(kCrLf);
+                    numbered[v] = true;
                     db.addRecord(l);
                     lyricRecords.push_back(l);
                 }

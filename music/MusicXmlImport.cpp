@@ -26,7 +26,9 @@ namespace {
 
     struct Lyric {
         QString verse; // the lyric's number (or name)
-        QString syllable; // text with "-" after a syllable that a word goes on from
+        QString syllable; // the text
+        bool goesOn = false; // the word goes on in the next syllable (begin, middle)
+        bool extend = false; // held over the following notes
     };
 
     struct XNote {
@@ -780,22 +782,26 @@ namespace {
                 verse = QStringLiteral("1");
             QString syllabic;
             QString words;
+            bool extend = false;
             while (child()) {
                 const QStringView n = xml.name();
                 if (n == QLatin1String("text"))
                     words += text(100);
                 else if (n == QLatin1String("elision"))
-                    words += u'_', skip();
+                    words += QChar(0x203F), skip(); // the undertie that joins two syllables
                 else if (n == QLatin1String("syllabic") && syllabic.isEmpty())
                     syllabic = text();
-                else
+                else if (n == QLatin1String("extend")) {
+                    const QString type = attr("type");
+                    extend = type.isEmpty() || type == QLatin1String("start");
+                    skip();
+                } else
                     skip();
             }
             if (words.isEmpty())
                 return; // a melisma line only: the note takes no syllable
-            if (syllabic == QLatin1String("begin") || syllabic == QLatin1String("middle"))
-                words += u'-';
-            note.lyrics.push_back({ verse.left(20), words });
+            const bool goesOn = syllabic == QLatin1String("begin") || syllabic == QLatin1String("middle");
+            note.lyrics.push_back({ verse.left(20), words, goesOn, extend });
         }
 
         void readNote(XPart& p)
@@ -1172,7 +1178,10 @@ namespace {
                 QStringList& tokens = m_bar->verses[v];
                 while (tokens.size() < m_positions)
                     tokens << QStringLiteral("/");
-                tokens.last() = syllableToken(l.syllable);
+                // Chinese words take no hyphens: each character is its own syllable anyway.
+                const bool hyphen = l.goesOn && l.syllable[0].unicode() <= 0xFF;
+                tokens.last() = syllableToken(l.syllable) + (hyphen ? QStringLiteral("-") : QString())
+                    + (l.extend ? QStringLiteral("_") : QString());
             }
         }
 
@@ -1188,12 +1197,16 @@ namespace {
         }
 
         // A syllable as the lyric line reads it: one token, spaces kept as the grave accent that is
-        // drawn as a space, "/" (which would mean "no syllable") as its full-width form's cousin.
+        // drawn as a space, "/" (which would mean "no syllable") as its full-width form's cousin,
+        // a hyphen or underscore of the text itself (which would split or hold the syllable) as
+        // the non-breaking hyphen and the undertie.
         static QString syllableToken(QString s)
         {
             s.replace(u' ', u'`');
             s.replace(u'/', QChar(0x2215));
             s.replace(u'|', QChar(0xFF5C));
+            s.replace(u'-', QChar(0x2011));
+            s.replace(u'_', QChar(0x203F));
             int wide = 0;
             for (QChar c : s)
                 wide += c.unicode() > 0xFF;

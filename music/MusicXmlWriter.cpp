@@ -5,6 +5,7 @@
 #include "music/TempoMark.h"
 #include "render/DrawContext.h"
 #include "render/JianPuLine.h"
+#include "render/LyricSyllables.h"
 #include "render/LyricWidths.h"
 #include "render/Marks.h"
 #include "render/NoteSyntax.h"
@@ -222,6 +223,7 @@ namespace {
                 + exp.extraSpacePx(v) * 15;
             bandEnd.push_back(y);
         }
+        std::vector<std::vector<NoteRole>> roles; // per voice, walked when a line asks
         for (const Record* l : lyrics) {
             int v = voices - 1;
             for (int i = 0; i < voices; ++i) {
@@ -229,6 +231,37 @@ namespace {
                     v = i;
                     break;
                 }
+            }
+            if (soundingLyrics(l->exp)) {
+                // Syllables on the sounding notes: placed by the voice's note roles, the hyphen
+                // and the extender kept as the trailing "-" and "_" the writer reads.
+                if (roles.empty()) {
+                    const CellGrid grid = walkNoteText(r.datap);
+                    for (const VoiceCells& vc : grid.voices)
+                        roles.push_back(noteRoles(vc));
+                }
+                const std::vector<NoteRole> none;
+                const std::vector<NoteRole>& voiceRoles = size_t(v) < roles.size() ? roles[size_t(v)] : none;
+                for (const QString& line : l->datap.split(QStringLiteral("\r\n"))) {
+                    const LyricVerse parsed = parseVerse(line);
+                    const std::vector<int> notes = syllableNotes(parsed, voiceRoles);
+                    std::vector<QString> verse(voiceRoles.size());
+                    for (size_t k = 0; k < notes.size(); ++k) {
+                        const LyricSyllable& s = parsed.syllables[k];
+                        if (notes[k] < 0 || s.kind != LyricSyllable::Kind::Text)
+                            continue;
+                        QString text = QString(s.prefix + s.text).replace(u'`', u' ');
+                        if (text.endsWith(u'-') || text.endsWith(u'_'))
+                            text += QChar(0x200B); // a mark of the text, not of the word
+                        if (s.hyphenAfter)
+                            text += u'-';
+                        if (s.extender)
+                            text += u'_';
+                        verse[size_t(notes[k])] = text;
+                    }
+                    out[size_t(v)].push_back(std::move(verse));
+                }
+                continue;
             }
             for (const QString& line : l->datap.split(QStringLiteral("\r\n"))) {
                 std::vector<QString> verse;
@@ -743,8 +776,13 @@ namespace {
     // One verse's syllable: a trailing "-" says the word goes on in the next syllable.
     void writeLyric(QXmlStreamWriter& xml, int verse, QString text, bool& inWord)
     {
+        const bool extend = text.endsWith(u'_') && text.size() > 1;
+        if (extend)
+            text.chop(1);
         const bool goesOn = text.endsWith(u'-') && text.size() > 1;
         if (goesOn)
+            text.chop(1);
+        if (text.endsWith(QChar(0x200B)))
             text.chop(1);
         const char* syllabic = goesOn ? (inWord ? "middle" : "begin") : (inWord ? "end" : "single");
         inWord = goesOn;
@@ -752,6 +790,8 @@ namespace {
         xml.writeAttribute(QStringLiteral("number"), QString::number(verse + 1));
         xml.writeTextElement(QStringLiteral("syllabic"), QLatin1String(syllabic));
         xml.writeTextElement(QStringLiteral("text"), text);
+        if (extend)
+            xml.writeEmptyElement(QStringLiteral("extend"));
         xml.writeEndElement();
     }
 

@@ -5,6 +5,7 @@
 #include "render/DrawContext.h"
 #include "render/FontMetricTables.h"
 #include "render/LineLayout.h"
+#include "render/LyricRender.h"
 #include "render/LyricWidths.h"
 #include "render/Primitives.h"
 #include "render/Shapes.h"
@@ -64,7 +65,8 @@ namespace {
                 notes += c.kind == CellKind::Note || c.kind == CellKind::Chord
                     || c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest;
         }
-        return JiSuanGeCiKuanDu(dc, lyrics, notes);
+        return JiSuanGeCiKuanDu(
+            dc, lyrics, notes, grid.voices.empty() ? std::vector<NoteRole> {} : noteRoles(grid.voices[0]));
     }
 
     class LineRenderer final : public LineMarks {
@@ -95,6 +97,8 @@ namespace {
         // ---- per voice ----
         int voice = 0;
         const VoiceMetrics* m = nullptr;
+        NoteRole cellRole = NoteRole::Starts; // of the cell being drawn, for the lyrics under it
+        void notePlaced(double x, double width) { res.voices[voice].notes.push_back({ x, width, cellRole }); }
         double top = 0;
         bool runOpen = false; // underline run
         int runCount = 0;
@@ -181,8 +185,30 @@ namespace {
         void ShowLineTitle(const QString& title, int voiceNumber);
         void printline(double firstTop, double lastBottom);
         void endRun() { runOpen = false; }
+        double verseLeadBelow();
         double drawnWidth(const Token& t) const;
     };
+
+    // The widest reach of a numbered verse's first syllable over the lyric lines below that put
+    // their syllables on the sounding notes.
+    double LineRenderer::verseLeadBelow()
+    {
+        double lead = 0;
+        const int saved = dc.fontStyle;
+        for (const Record* r : lyricRecordsBelow(env.following, rec)) {
+            if (!soundingLyrics(r->exp))
+                continue;
+            dc.fontStyle = (r->fb ? 1 : 0) + (r->fi ? 2 : 0);
+            const bool whole = r->exp.startsWith(QLatin1String("1,")) || r->exp == QLatin1String("1");
+            for (const QString& line : r->datap.split(QStringLiteral("\r\n"))) {
+                const LyricVerse verse = parseVerse(line);
+                if (!verse.number.isEmpty())
+                    lead = std::max(lead, verseLead(dc, verse, { r->fn, double(int(r->fs)), r->fc, whole, false }));
+            }
+        }
+        dc.fontStyle = saved;
+        return lead;
+    }
 
     double LineRenderer::drawnWidth(const Token& t) const
     {
@@ -242,6 +268,9 @@ namespace {
             dc.visibility = saved;
         }
         res.bottom = lastBottom;
+        const double lead = verseLeadBelow();
+        for (VoicePlacement& p : res.voices)
+            p.verseLead = lead;
 
         const bool tagged = rec.bak.startsWith(QLatin1String("JK")) || rec.bak.startsWith(QLatin1String("JM"))
             || rec.bak.startsWith(QLatin1String("JN")) || rec.bak.startsWith(QLatin1String("JO"));
@@ -277,17 +306,24 @@ namespace {
             staffRenderer->beginVoice(dc, v, top);
 
         const std::vector<Cell>& cells = L.grid.voices[v].cells;
+        const std::vector<NoteRole> roles = noteRoles(L.grid.voices[v]);
+        size_t position = 0;
         for (size_t ci = 0; ci < cells.size(); ++ci) {
             const Cell& c = cells[ci];
+            if (c.kind == CellKind::Note || c.kind == CellKind::Chord || c.kind == CellKind::BarRepeat
+                || c.kind == CellKind::WholeBarRest) {
+                cellRole = position < roles.size() ? roles[position] : NoteRole::Starts;
+                ++position;
+            }
             if (c.slot < 0 || c.slot > L.lastSlot)
                 continue;
             if (staff) {
                 staffRenderer->drawCell(dc, v, c, L.slotX[c.slot], top);
                 // Lyrics under a staff voice are centred on its notes as under a numbered one.
                 if (c.kind == CellKind::Note || c.kind == CellKind::Chord)
-                    res.voices[v].notes.push_back({ L.noteX(c.slot, v), m->u });
+                    notePlaced(L.noteX(c.slot, v), m->u);
                 else if (c.kind == CellKind::BarRepeat || c.kind == CellKind::WholeBarRest)
-                    res.voices[v].notes.push_back({ L.slotX[c.slot] - m->u / 2, m->u });
+                    notePlaced(L.slotX[c.slot] - m->u / 2, m->u);
                 // Its bar lines are numbered only after a note, as a numbered voice's are.
                 noteSeen = noteSeen || (c.kind != CellKind::Prefix && c.kind != CellKind::LineEnd);
                 continue;
@@ -362,7 +398,7 @@ namespace {
                             top + 0.72 * m->textHeight, colour);
                         dc.penWidth = saved;
                     }
-                    res.voices[voice].notes.push_back({ x, gw.width(m->font, m->size, t.text) });
+                    notePlaced(x, gw.width(m->font, m->size, t.text));
                     x += gw.width(m->font, m->size, t.text);
                     pendingUnderlines = pendingAbove = pendingBelow = 0;
                 } else {
@@ -478,7 +514,7 @@ namespace {
             drawSigns(pendingSigns, x);
             pendingSigns.clear();
         }
-        res.voices[voice].notes.push_back({ x, w });
+        notePlaced(x, w);
         lastNoteX = x;
         pendingUnderlines = pendingAbove = pendingBelow = 0;
     }
@@ -595,7 +631,7 @@ namespace {
             y -= step + above * dotRoom;
             above = below = 0;
         }
-        res.voices[voice].notes.push_back({ x, m->u });
+        notePlaced(x, m->u);
         lastNoteX = x;
         if (!pendingSigns.isEmpty()) {
             drawSigns(pendingSigns, x);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/LyricSyllables.h"
 #include "store/Record.h"
 
 #include <QString>
@@ -68,12 +69,16 @@ struct LineEnv {
 struct NotePosition {
     double x = 0; // left of the note glyph (twips)
     double width = 0; // the glyph's width (twips)
+    NoteRole role = NoteRole::Starts; // whether a syllable may stand under it (lyrics that ask)
 };
 
 struct VoicePlacement {
     double top = 0; // y of the voice's text box
     double bandEnd = 0; // top + text height of "1" + the voice's extra space: where its lyrics begin
     std::vector<NotePosition> notes;
+    // How far left of the first note the first syllables of the numbered verses below reach: their
+    // verse numbers end left of that, all at one place.
+    double verseLead = 0;
 };
 
 struct LineResult {

@@ -78,7 +78,8 @@ std::vector<Syllable> splitSyllables(const QString& verse)
     return out;
 }
 
-std::vector<double> JiSuanGeCiKuanDu(DrawContext& dc, const std::vector<const Record*>& lyrics, int noteCount)
+std::vector<double> JiSuanGeCiKuanDu(
+    DrawContext& dc, const std::vector<const Record*>& lyrics, int noteCount, const std::vector<NoteRole>& roles)
 {
     std::vector<double> widths(std::max(noteCount, 0), 0.0);
     double placeholder = 0;
@@ -92,6 +93,28 @@ std::vector<double> JiSuanGeCiKuanDu(DrawContext& dc, const std::vector<const Re
         placeholder = std::max(placeholder, slash);
         QString text = r->datap;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (soundingLyrics(r->exp)) {
+            const double hyphen = MeasureTextWidth(dc, r->fn, size, QStringLiteral("-"));
+            for (const QString& line : text.split(u'\n')) {
+                const LyricVerse verse = parseVerse(line);
+                const std::vector<int> notes = syllableNotes(verse, roles);
+                for (size_t k = 0; k < notes.size(); ++k) {
+                    const LyricSyllable& s = verse.syllables[k];
+                    if (notes[k] < 0 || s.kind != LyricSyllable::Kind::Text)
+                        continue;
+                    QString shown = s.prefix + s.text;
+                    shown.replace(u'`', u' ');
+                    // Air on both sides of the syllable, and room for the hyphen that joins it on.
+                    double w = MeasureTextWidth(dc, r->fn, size, shown) + hyphen;
+                    if (s.hyphenAfter)
+                        w += hyphen;
+                    if (size_t(notes[k]) >= widths.size())
+                        widths.resize(size_t(notes[k]) + 1, 0.0);
+                    widths[size_t(notes[k])] = std::max(widths[size_t(notes[k])], w);
+                }
+            }
+            continue;
+        }
         for (const QString& verse : text.split(u'\n')) {
             std::vector<Syllable> syllables = splitSyllables(verse);
             for (size_t k = 0; k < syllables.size(); ++k) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/LyricSyllables.h"
 #include "store/Record.h"
 
 #include <QString>
@@ -26,9 +27,11 @@ std::vector<Syllable> splitSyllables(const QString& verse);
 
 // `JiSuanGeCiKuanDu`: for the lyric records of a voice, the width (twips) each note position needs,
 // the widest over all verses. Notes without a syllable need 1.5 times the width of "/" in the lyric
-// font. The result has at least `noteCount` entries.
-std::vector<double> JiSuanGeCiKuanDu(
-    DrawContext& dc, const std::vector<const Record*>& lyrics, int noteCount);
+// font. The result has at least `noteCount` entries. Lines that put their syllables on the sounding
+// notes are matched through `roles` (the voice's note roles) and ask for a hyphen's width of air
+// beside each syllable, so that the syllables of neighbouring notes never touch.
+std::vector<double> JiSuanGeCiKuanDu(DrawContext& dc, const std::vector<const Record*>& lyrics, int noteCount,
+    const std::vector<NoteRole>& roles = {});
 
 // The lyric records that belong under a note record: records after it in page order (sorted by y)
 // of layer 2 whose top is at or below the note record's top, up to the next notation line.

@@ -1,6 +1,7 @@
 #include "render/MarksRender.h"
 
 #include "render/DrawContext.h"
+#include "render/LyricRender.h"
 #include "render/Marks.h"
 #include "render/Primitives.h"
 #include "render/TextLines.h"
@@ -154,16 +155,30 @@ MarksResult TxtToPic2(DrawContext& dc, Record& r, const MarksEnv& env)
     const bool aligned = lyric && dc.settings.wsAutoAlign && voice;
 
     const QStringList lines = r.datap.split(QStringLiteral("\r\n"));
+    // Lines that put their syllables on the sounding notes; their verse numbers line up with those
+    // of the other verses under the same notes.
+    const bool sounding = aligned && soundingLyrics(r.exp);
+    double lead = sounding ? voice->verseLead : 0;
+    double left = aligned && !voice->notes.empty() ? voice->notes.front().x : r.x;
+    auto lineSize = [&](int k) {
+        // Per-line sizes come from the document: anything that is not a sensible number falls back
+        // to the record's size.
+        bool ok = false;
+        const double size = item(sizes, k).toDouble(&ok);
+        return !ok || !std::isfinite(size) || size <= 0 || size > kMaxLineFontSize ? double(r.fs) : size;
+    };
+    if (sounding) {
+        for (int k = 0; k < lines.size(); ++k) {
+            const LyricVerse verse = parseVerse(lines[k]);
+            if (!verse.number.isEmpty())
+                lead = std::max(lead, verseLead(dc, verse, { r.fn, lineSize(k), r.fc, whole, false }));
+        }
+    }
     double y = r.y;
     for (int k = 0; k < lines.size(); ++k) {
         const QString& line = lines[k];
         const bool vertical = item(kinds, k) == QLatin1String("ShuJianPu");
-        // Per-line sizes and gaps come from the document: anything that is not a sensible number
-        // falls back to the record's size and no gap.
-        bool sizeOk = false;
-        double size = item(sizes, k).toDouble(&sizeOk);
-        if (!sizeOk || !std::isfinite(size) || size <= 0 || size > kMaxLineFontSize)
-            size = r.fs;
+        const double size = lineSize(k);
         const double height = lineHeight(dc, r.fn, size);
         if (!lyric)
             drawLineTitle(dc, item(titles, k), k + 1, r.x, y, height, dc.interfaceFont);
@@ -205,6 +220,13 @@ MarksResult TxtToPic2(DrawContext& dc, Record& r, const MarksEnv& env)
                 DrawAntiAliasText(dc, tokens[i].prefix + tokens[i].text, x, y, 1, 1, r.fn, size, r.fc);
                 x += widths[i] + extra;
             }
+        } else if (sounding) {
+            const VerseStyle style { r.fn, size, r.fc, whole, vertical };
+            const double drawnLeft = drawVerse(dc, parseVerse(line, vertical), *voice, y, style,
+                verseNumberRight(dc, *voice, lead, style),
+                [&](double x) { drawLineTitle(dc, item(titles, k), k + 1, x, y, height, dc.interfaceFont); });
+            left = std::min(left, drawnLeft);
+            dc.visibility = 1;
         } else {
             // Every verse starts again at the first note of the voice.
             size_t note = 0;
@@ -250,7 +272,7 @@ MarksResult TxtToPic2(DrawContext& dc, Record& r, const MarksEnv& env)
 
     r.h = float(y);
     if (aligned && !voice->notes.empty()) {
-        r.x = float(voice->notes.front().x);
+        r.x = float(left);
         r.w = float(voice->notes.back().x + voice->notes.back().width);
     }
     result.boxChanged = true;

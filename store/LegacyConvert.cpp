@@ -222,8 +222,14 @@ namespace {
             if (r.note && below(version, 6))
                 r.datap = wrapSignRuns(r.datap);
 
+            // Nine items as every reader expects, and any later item that says something (a lyric
+            // line's reading of its syllables lives in item 9).
+            int last = 8;
+            for (int i = 9; i < items.size(); ++i)
+                if (!items[i].isEmpty())
+                    last = i;
             r.exp.clear();
-            for (int i = 0; i < 9; ++i)
+            for (int i = 0; i <= last; ++i)
                 r.exp += items.value(i) + u',';
             return r;
         }

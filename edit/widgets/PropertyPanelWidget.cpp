@@ -154,6 +154,11 @@ PropertyPanelWidget::PropertyPanelWidget(QWidget* parent)
         c->setEnabled(false);
         column->addWidget(c);
     }
+    // Only lyric lines have it: shown while they are what the panel shows.
+    m_sounding = new QCheckBox(this);
+    m_sounding->setObjectName(QStringLiteral("Cap_SoundingLyrics"));
+    m_sounding->hide();
+    column->addWidget(m_sounding);
     m_change = new QPushButton(this);
     m_change->setObjectName(QStringLiteral("Change"));
     column->addWidget(m_change);
@@ -219,6 +224,7 @@ void PropertyPanelWidget::retranslate()
     m_align->setText(m_tr(QStringLiteral("AlignWithNote")));
     m_barEqu->setText(m_tr(m_thirdCaption));
     m_barCount->setText(m_tr(QStringLiteral("AllowBarCount")));
+    m_sounding->setText(m_tr(QStringLiteral("Cap_SoundingLyrics")));
     m_change->setText(m_tr(QStringLiteral("Change")));
     m_link->setText(m_tr(QStringLiteral("Cap_OpenLink")));
 }
@@ -239,6 +245,9 @@ void PropertyPanelWidget::showPanel(const PropertyPanel& p)
     m_barEqu->setChecked(p.barEquSplit);
     m_barCount->setEnabled(p.allowBarCountEnabled);
     m_barCount->setChecked(p.allowBarCount);
+    m_sounding->setVisible(p.soundingLyricsEnabled);
+    m_sounding->setEnabled(p.soundingLyricsEnabled);
+    m_sounding->setChecked(p.soundingLyrics);
     showFont(p.fontName, p.fontSize, p.bold, p.italic);
     setColour(p.color);
     m_filling = false;
@@ -258,6 +267,8 @@ void PropertyPanelWidget::readPanel(PropertyPanel& p) const
     p.barEquSplit = m_barEqu->isChecked();
     p.allowBarCountEnabled = m_barCount->isEnabled();
     p.allowBarCount = m_barCount->isChecked();
+    p.soundingLyricsEnabled = m_sounding->isEnabled();
+    p.soundingLyrics = m_sounding->isChecked();
 }
 
 void PropertyPanelWidget::clearBoxes()

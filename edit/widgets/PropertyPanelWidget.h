@@ -63,6 +63,7 @@ public:
     QCheckBox* lockCheck() const { return m_lock; }
     QCheckBox* alignCheck() const { return m_align; }
     QCheckBox* barEquCheck() const { return m_barEqu; }
+    QCheckBox* soundingCheck() const { return m_sounding; }
     QCheckBox* barCountCheck() const { return m_barCount; }
     QPushButton* changeButton() const { return m_change; }
     QPushButton* linkButton() const { return m_link; }
@@ -86,7 +87,7 @@ private:
     QComboBox* m_size;
     QRadioButton *m_word, *m_note;
     QToolButton *m_bold, *m_italic, *m_swatch;
-    QCheckBox *m_lock, *m_align, *m_barEqu, *m_barCount;
+    QCheckBox *m_lock, *m_align, *m_barEqu, *m_barCount, *m_sounding;
     QString m_thirdCaption = QStringLiteral("Cap_BarEquSpilt");
     QPushButton* m_change;
     QPushButton* m_link;

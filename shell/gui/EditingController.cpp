@@ -2,6 +2,7 @@
 
 #include "edit/EditorText.h"
 #include "edit/FontChoice.h"
+#include "edit/LyricEntry.h"
 #include "edit/RecordCommands.h"
 #include "edit/RecordPick.h"
 #include "edit/RecordProperties.h"
@@ -194,6 +195,7 @@ void EditingController::apply(const EditResult& r)
 void EditingController::showEditor()
 {
     EditContext* ctx = context();
+    reportLyricCounts();
     if (!ctx || !ctx->editor.visible) {
         const bool hadFocus = m_box->hasFocus();
         m_box->hide();
@@ -284,6 +286,41 @@ void EditingController::boxChanged()
     GetTxtSize(*ctx, viewHeight());
     placeEditor();
     updateActions();
+    reportLyricCounts();
+}
+
+void EditingController::reportLyricCounts()
+{
+    EditContext* ctx = context();
+    const LyricCounts c = ctx && m_set.hasCurrent() ? lyricCounts(m_set.current(), *ctx) : LyricCounts {};
+    const QString line = c.valid ? m_lang.GetLangText(QStringLiteral("Msg_LyricCounts"))
+                                       .replace(QLatin1String("[V1]"), QString::number(c.syllables))
+                                       .replace(QLatin1String("[V2]"), QString::number(c.notes))
+                                 : QString();
+    if (line != m_lyricStatus) {
+        m_lyricStatus = line;
+        Q_EMIT statusText(line);
+    }
+}
+
+void EditingController::lyricsUnderLine()
+{
+    EditContext* ctx = context();
+    if (!ctx)
+        return;
+    // A notation line still in the editor is written first: the lyrics go under it.
+    if (ctx->editor.visible) {
+        readBox();
+        if (!editorContent(ctx->editor.text).isEmpty())
+            commit();
+        else if (!finishEdit())
+            return;
+    }
+    const EditResult r = LyricsUnderLine(m_set.current(), *ctx, viewHeight());
+    if (r.ok)
+        setMode(ctx->mode);
+    apply(r);
+    reportLyricCounts();
 }
 
 bool EditingController::boxKey(QKeyEvent* e)

@@ -57,6 +57,7 @@ public:
     void chooseFontColour(); // the swatch and "FontColor..."
     void chooseBackColour(); // "BackColor..."
     void commit(); // OK, Ctrl+Enter
+    void lyricsUnderLine(); // "LyricsUnderLine", Ctrl+L
     void cancel(); // Cancel, Esc
 
     // The mouse and keyboard on the page for the selection, and the clipboard commands.
@@ -96,12 +97,16 @@ public:
 Q_SIGNALS:
     void layerChosen(int layer); // a click picked a record of another layer
     void actionsUpdated(); // the Edit actions were enabled or disabled again
+    // A line for the status bar: the syllable and note counts while a lyric line is typed, empty
+    // when there is nothing to say.
+    void statusText(const QString& line);
 
 private:
     void showEditor();
     void placeEditor();
     void readBox();
     void boxChanged();
+    void reportLyricCounts();
     bool boxKey(QKeyEvent* e);
     void showPanel();
     void updateActions();
@@ -137,6 +142,7 @@ private:
     int m_savedCaret = 0;
     bool m_syncing = false;
     bool m_textUndone = false; // the editor's one-step undo was just used
+    QString m_lyricStatus; // the counts last reported
     double m_zoom = 1;
     QColor m_paper = Qt::white;
 };

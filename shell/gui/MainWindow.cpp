@@ -321,6 +321,8 @@ void MainWindow::buildMenus()
     edit->addActions({ aCopy2CB, aVoiceCopy });
     edit->addAction(makeAction(
         QStringLiteral("SelectAll(&A)"), [sel] { sel->selectAll(); }, QKeySequence::SelectAll));
+    edit->addAction(makeAction(
+        QStringLiteral("LyricsUnderLine"), [this] { m_editing->lyricsUnderLine(); }, QKeySequence(Qt::CTRL | Qt::Key_L)));
     edit->addSeparator();
     QAction* aGroup = makeAction(QStringLiteral("MakeGroup"), [sel] { sel->makeGroup(); });
     QAction* aUngroup = makeAction(QStringLiteral("DelGroup"), [sel] { sel->delGroup(); });
@@ -699,6 +701,9 @@ void MainWindow::buildPanels()
     });
     connect(
         m_layerList, &QListWidget::currentRowChanged, this, [this](int row) { m_editing->setLayer(row); });
+    connect(m_editing, &EditingController::statusText, this, [this](const QString& line) {
+        line.isEmpty() ? statusBar()->clearMessage() : statusBar()->showMessage(line);
+    });
     connect(m_editing, &EditingController::layerChosen, this, [this](int layer) {
         if (m_layerList->currentRow() != layer)
             m_layerList->setCurrentRow(layer);
@@ -1445,9 +1450,12 @@ void MainWindow::importMidi()
 {
     FrmMidiLoad dialog(
         m_lang, *m_ui, m_midiMemory, m_entry.preference,
-        [this](const std::vector<MidiTrackText>& tracks, const MidiScoreLayout& layout) {
+        [this](const std::vector<MidiTrackText>& tracks, const MidiScoreLayout& chosen) {
             newUntitled(false);
             Document& doc = m_set->current();
+            MidiScoreLayout layout = chosen;
+            if (!m_fonts.system.isEmpty())
+                layout.lyricFont = m_fonts.system; // lyrics in the interface font, as typed ones
             LoadMidiStr(doc, tracks, layout);
             CountBar(doc);
             m_set->selectPage(0);

@@ -3,6 +3,7 @@
 #include "music/MidiWriter.h"
 #include "music/ScoreToMidi.h"
 #include "music/Transpose.h"
+#include "render/LyricSyllables.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
 #include "store/EmptyDocument.h"
@@ -402,4 +403,55 @@ TEST(LoadMidiStr, LaysChosenTracksOutAsVoicesOnPages)
         EXPECT_LE(db.current().h, doc.pich());
         EXPECT_EQ(db.current().datap.count(u'/'), db.current().p == 0 && db.current().y == 2000 ? 6 : 4);
     }
+}
+
+// A song with its words as lyric events: the syllables go to the notes they are sung on, into a
+// lyric line under the voice that puts them on the struck notes.
+TEST(LoadMidiStr, LyricEventsBecomeALyricLineUnderTheirVoice)
+{
+    const auto lyricEvent = [](const QByteArray& text) { return QByteArray("\xFF\x05", 2) + vlq(text.size()) + text; };
+    // C C G G | A A G-(half) | rest F ...: lyrics on the note-ons, one syllable ending in "-".
+    std::vector<Ev> events;
+    const std::vector<std::pair<int, QByteArray>> song = { { 60, "Twin-" }, { 60, "kle" }, { 67, "twin-" },
+        { 67, "kle" }, { 69, "\\lit-" }, { 69, "tle" } };
+    for (const auto& [key, word] : song) {
+        events.push_back({ 0, lyricEvent(word) });
+        events.push_back({ 0, on(key) });
+        events.push_back({ 480, off(key) });
+    }
+    events.push_back({ 0, lyricEvent("star,") });
+    events.push_back({ 0, on(67) });
+    events.push_back({ 960, off(67) });
+    events.push_back({ 480, lyricEvent("how") }); // after a quarter rest
+    events.push_back({ 0, on(65) });
+    events.push_back({ 480, off(65) });
+    const QByteArray file = midiFile({ track({ { 0, name("words") } }), track(events) });
+
+    auto tracks = ReadMidiFile(file, MidiImportSettings {});
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->size(), 2u);
+    EXPECT_TRUE((*tracks)[0].lyrics.empty());
+    const MidiTrackText& voice = (*tracks)[1];
+    EXPECT_EQ(voice.text, QStringLiteral("1 1 5 5/6 6 5:/0 4"));
+    // One entry per note position: nothing under the dash and the rest.
+    EXPECT_EQ(voice.lyrics,
+        std::vector<QString>({ "Twin-", "kle", "twin-", "kle", "lit-", "tle", "star,", "", "", "how" }));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString empty = dir.filePath(QStringLiteral("data.dat"));
+    ASSERT_TRUE(writeEmptyDocument(empty).ok);
+    Document doc(dir.path(), 0, empty);
+    ASSERT_TRUE(doc.createNew().ok);
+    ASSERT_TRUE(doc.loaddata());
+    (*tracks)[1].chosen = true;
+    ASSERT_EQ(LoadMidiStr(doc, *tracks, MidiScoreLayout {}), 2);
+    clsDB& db = doc.tempdata();
+    ASSERT_TRUE(db.select(Selection::layer(LayerWord)));
+    ASSERT_FALSE(db.isEOF());
+    const Record words = db.current();
+    EXPECT_EQ(words.datap, QStringLiteral("Twin- kle twin- kle lit- tle star, how"));
+    EXPECT_TRUE(soundingLyrics(words.exp));
+    ASSERT_TRUE(db.select(Selection::layer(LayerNote)));
+    EXPECT_GT(words.y, db.current().y);
 }

@@ -4,6 +4,7 @@
 #include "music/MusicXmlDocument.h"
 #include "music/MusicXmlWriter.h"
 #include "music/ScoreToMidi.h"
+#include "render/LyricSyllables.h"
 #include "render/NoteSyntax.h"
 #include "store/ClsDB.h"
 #include "store/Document.h"
@@ -239,7 +240,7 @@ TEST(MusicXmlImport, PartsVoicesLyricsAndTitleBlock)
     EXPECT_EQ(notes[0].datap, QStringLiteral("1 2 4/\r\n*5 : :/\r\n*1 : 0/"));
     EXPECT_TRUE(notes[0].exp.contains(QStringLiteral("Soprano|Lower 1|Lower 2")));
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_EQ(words[0].datap, QStringLiteral("Morn- ing light\r\n春 / |天来|"));
+    EXPECT_EQ(words[0].datap, QStringLiteral("1. Morn- ing light\r\n2. 春 / |天来|"));
     // The verses sit between the soprano and the voice below it.
     EXPECT_GT(words[0].y, notes[0].y);
     EXPECT_LT(words[0].h, notes[0].h);
@@ -766,6 +767,119 @@ TEST_F(RoundTrip, SourceSystemsAreKeptOnlyWhenEveryOneFits)
         + QStringLiteral("<measure><print new-system=\"yes\"/>") + n("D4", 8, "whole")
         + QStringLiteral("</measure>") + measure(n("E4", 8, "whole")).repeated(3);
     EXPECT_EQ(lineBars(score(narrow)), std::vector<int>({ 2, 4 }));
+}
+
+// Every note of a MusicXML text with its syllables: "E4 1:I:single:ext 2:he:single", rests left
+// out (a tied note's second half is a note of its own, without syllables).
+QStringList sungNotes(const QByteArray& bytes)
+{
+    QStringList out;
+    QXmlStreamReader xml(bytes);
+    QString note, step, octave, alter, verse, syllabic, text;
+    QStringList lyrics;
+    bool rest = false, extend = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == u"note") {
+                lyrics.clear();
+                rest = false;
+                alter.clear();
+            } else if (name == u"rest") {
+                rest = true;
+            } else if (name == u"step") {
+                step = xml.readElementText();
+            } else if (name == u"alter") {
+                alter = xml.readElementText();
+            } else if (name == u"octave") {
+                octave = xml.readElementText();
+            } else if (name == u"lyric") {
+                verse = xml.attributes().value(QStringLiteral("number")).toString();
+                syllabic = QStringLiteral("single");
+                text.clear();
+                extend = false;
+            } else if (name == u"syllabic") {
+                syllabic = xml.readElementText();
+            } else if (name == u"text") {
+                text = xml.readElementText();
+            } else if (name == u"extend") {
+                extend = true;
+            }
+        } else if (xml.isEndElement()) {
+            if (name == u"lyric")
+                lyrics << verse + u':' + text + u':' + syllabic + (extend ? QStringLiteral(":ext") : QString());
+            else if (name == u"note" && !rest)
+                out << (QStringList { step + alter + octave } + lyrics).join(u' ');
+        }
+    }
+    return out;
+}
+
+TEST_F(RoundTrip, AHymnKeepsItsSyllablesOnTheirNotes)
+{
+    // Two verses over half notes (a dash in numbered notation), a rest, a tie, a melisma inside a
+    // hyphenated word and held syllables.
+    const auto lyric = [](int verse, const char* text, const char* syllabic = "single", bool extend = false) {
+        return QStringLiteral("<lyric number=\"%1\"><syllabic>%2</syllabic><text>%3</text>%4</lyric>")
+            .arg(verse)
+            .arg(QLatin1String(syllabic), QString::fromUtf8(text), extend ? QStringLiteral("<extend/>") : QString());
+    };
+    const QByteArray hymn = score(QStringLiteral("<measure number=\"1\">")
+        + n("C4", 2, "quarter", lyric(1, "Twin", "begin") + lyric(2, "When"))
+        + n("C4", 2, "quarter", lyric(1, "kle", "end") + lyric(2, "the"))
+        + n("G4", 2, "quarter", lyric(1, "twin", "begin") + lyric(2, "blaz", "begin"))
+        + n("G4", 2, "quarter", lyric(1, "kle", "end") + lyric(2, "ing", "end"))
+        + QStringLiteral("</measure><measure number=\"2\">")
+        + n("A4", 2, "quarter", lyric(1, "lit", "begin") + lyric(2, "sun"))
+        + n("A4", 2, "quarter", lyric(1, "tle", "end") + lyric(2, "is"))
+        + n("G4", 4, "half", lyric(1, "star,", "single", true) + lyric(2, "gone,"))
+        + QStringLiteral("</measure><measure number=\"3\">")
+        + n("F4", 2, "quarter", lyric(1, "how") + lyric(2, "when"))
+        + rest(2)
+        + n("E4", 2, "quarter", QStringLiteral("<tie type=\"start\"/><notations><tied type=\"start\"/></notations>")
+            + lyric(1, "I", "single", true) + lyric(2, "he"))
+        + n("E4", 2, "quarter", QStringLiteral("<tie type=\"stop\"/><notations><tied type=\"stop\"/></notations>"))
+        + QStringLiteral("</measure><measure number=\"4\">")
+        + n("D4", 1, "eighth", lyric(1, "won", "begin") + lyric(2, "noth", "begin"))
+        + n("E4", 1, "eighth")
+        + n("D4", 2, "quarter", lyric(1, "der", "end") + lyric(2, "ing", "end"))
+        + n("C4", 4, "half", lyric(1, "what") + lyric(2, "shines"))
+        + QStringLiteral("</measure>"));
+
+    QString error;
+    const auto read = readMusicXml(hymn, error);
+    ASSERT_TRUE(read) << error.toStdString();
+    auto imported = newDocument(1);
+    ASSERT_GT(LoadMusicXml(*imported, *read, MusicXmlLayout {}), 0);
+
+    // The lyric line names no dash, rest or tied note; its verses are numbered.
+    QStringList verses;
+    for (const Record& r : documentPages(*imported).records(0))
+        if (r.t == LayerWord) {
+            EXPECT_TRUE(soundingLyrics(r.exp));
+            verses << r.datap.split(QStringLiteral("\r\n"));
+        }
+    EXPECT_EQ(verses,
+        QStringList({ "1. Twin- kle twin- kle lit- tle star,_ how I_", "2. When the blaz- ing sun is gone, when he",
+            "won- / der what", "noth- / ing shines" }));
+
+    QBuffer exported;
+    exported.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeMusicXml(exported, documentPages(*imported), loadMusicXmlHeader(*imported)).ok);
+    const QStringList original = sungNotes(hymn);
+    EXPECT_EQ(sungNotes(exported.data()), original);
+    EXPECT_TRUE(original.contains(QStringLiteral("G4 1:star,:single:ext 2:gone,:single")));
+
+    // And once more through the program: the same notes with the same syllables.
+    const auto again = readMusicXml(exported.data(), error);
+    ASSERT_TRUE(again) << error.toStdString();
+    auto second = newDocument(2);
+    ASSERT_GT(LoadMusicXml(*second, *again, MusicXmlLayout {}), 0);
+    QBuffer twice;
+    twice.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeMusicXml(twice, documentPages(*second), loadMusicXmlHeader(*second)).ok);
+    EXPECT_EQ(sungNotes(twice.data()), original);
 }
 
 } // namespace

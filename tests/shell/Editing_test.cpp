@@ -3,6 +3,7 @@
 #include "edit/widgets/HistoryDialog.h"
 #include "edit/widgets/LFTextBox.h"
 #include "edit/widgets/PropertyPanelWidget.h"
+#include "render/LyricSyllables.h"
 #include "shell/core/FontFile.h"
 #include "shell/gui/EditingController.h"
 #include "shell/gui/MainWindow.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -304,3 +306,52 @@ TEST_F(EditingTest, PanelChangesTheSelectionAndHistoryBringsAStateBack)
 }
 
 } // namespace
+
+// Lyrics as a user writes them: the note line just written is selected, Ctrl+L opens the editor
+// under it in the Lyrics layer, the status bar counts syllables against sounding notes, and the
+// committed verse is selected, a new-style line; the next Ctrl+L goes under it.
+TEST_F(EditingTest, LyricsUnderALineGoToItsSoundingNotes)
+{
+    auto w = openWindow();
+    Document& doc = w->documents().current();
+    EditingController& editing = *w->editing();
+    LFTextBox* box = editing.textBox();
+    clickPage(*w, 4000, 6000);
+    QTest::keyClicks(box, QStringLiteral("1 1 5 5 /6 6 5 : /"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    const Record line = layerRecords(doc, LayerNote).value(0);
+    ASSERT_GT(line.bh, 0);
+    EXPECT_EQ(editing.context()->selection.single(), line.bh) << "the line just written is the selection";
+    EXPECT_EQ(editing.panel()->xBox()->text(), QString::number(qRound(line.x / 15)));
+
+    QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(w->layerList()->currentRow(), LayerWord);
+    EXPECT_TRUE(editing.panel()->wordButton()->isChecked());
+    const double zoom = w->pageView()->zoom() / 15;
+    EXPECT_GT(box->y(), int(line.h * zoom) - 2) << "under the line";
+    QTest::keyClicks(box, QStringLiteral("Twin-kle twin-kle lit-tle star"));
+    EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Verse: 7 syllables; line above: 7 sounding notes"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(box->isVisible());
+    QList<Record> words = layerRecords(doc, LayerWord);
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].datap, QStringLiteral("Twin-kle twin-kle lit-tle star"));
+    EXPECT_EQ(words[0].exp, newLyricExp());
+    EXPECT_EQ(editing.context()->selection.single(), words[0].bh);
+    EXPECT_TRUE(editing.panel()->soundingCheck()->isVisible());
+    EXPECT_TRUE(editing.panel()->soundingCheck()->isChecked());
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+
+    // The panel's Change goes to the verse just written.
+    editing.panel()->boldButton()->click();
+    editing.panel()->changeButton()->click();
+    EXPECT_TRUE(layerRecords(doc, LayerWord).value(0).fb);
+
+    // The next verse goes right under the first.
+    QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(box->isVisible());
+    words = layerRecords(doc, LayerWord);
+    EXPECT_NEAR(box->y(), words[0].h * zoom, 2);
+}
