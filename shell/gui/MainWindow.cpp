@@ -388,6 +388,10 @@ void MainWindow::buildMenus()
         m_view->showRowNumbers = on;
         m_view->redraw();
     });
+    toggle("ShowBarLengths", m_view->showBarLengths, [this](bool on) {
+        m_view->showBarLengths = on;
+        m_view->redraw();
+    });
     toggle("ShowRuler", true, [this](bool on) {
         m_view->showRuler = on;
         m_view->layoutRulers();
@@ -531,6 +535,11 @@ void MainWindow::buildPanels()
     m_view = new PageViewer;
     m_view->programFolder = m_paths.programFolder;
     m_view->interfaceFont = m_fonts.system;
+    m_view->barLengthTip = [this](const BarLengthMark& m) {
+        return m_lang.GetLangText(QStringLiteral("Tip_BarLength"))
+            .replace(QLatin1String("[VAL]"), beatsText(m.beats))
+            .replace(QLatin1String("[LEN]"), QString::number(m.beatsPerBar));
+    };
     column->addWidget(m_tabs);
     column->addWidget(m_view, 1);
     m_editing
