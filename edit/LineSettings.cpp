@@ -46,9 +46,10 @@ LineSettingsModel LineSettingsModel::fromRecord(const Record& r)
     const QStringList titles = splitItems(m.items[6], u'|', 45);
     const QStringList bars = splitItems(m.items[7], u'|', 45);
     const QStringList shows = splitItems(m.items[8], u'|', 45);
+    const QStringList clefs = splitItems(m.items[9], u'|', 45);
     const int n = voiceCount(r.datap);
     for (int v = 0; v < n; ++v)
-        m.voices.push_back({ sizes.value(v), titles.value(v), bars.value(v), shows.value(v) });
+        m.voices.push_back({ sizes.value(v), titles.value(v), bars.value(v), shows.value(v), clefs.value(v) });
     return m;
 }
 
@@ -57,17 +58,24 @@ QString LineSettingsModel::exp() const
     QStringList out;
     for (int i = 0; i <= 8; ++i)
         out << items.value(i);
-    QString sizes, titles, bars, shows;
+    QString sizes, titles, bars, shows, clefs;
+    bool anyClef = !items.value(9).isEmpty();
     for (const VoiceSettings& v : voices) {
         sizes += v.fontSize + u'|';
         titles += v.title + u'|';
         bars += v.barApart + u'|';
         shows += v.display + u'|';
+        clefs += v.clef + u'|';
+        anyClef = anyClef || !v.clef.isEmpty();
     }
     out[4] = sizes;
     out[6] = titles;
     out[7] = bars;
     out[8] = shows;
+    // The staff clefs come after the other lists and only when one is chosen: a line that never
+    // had one keeps the exp it always had.
+    if (anyClef)
+        out << clefs;
     QString text;
     for (const QString& item : out)
         text += item + u',';
@@ -109,6 +117,13 @@ void LineSettingsModel::setDisplay(const QList<int>& rows, const QString& kind)
     for (int row : rows)
         if (row >= 0 && row < int(voices.size()))
             voices[size_t(row)].display = k;
+}
+
+void LineSettingsModel::setClef(const QList<int>& rows, const QString& clef)
+{
+    for (int row : rows)
+        if (row >= 0 && row < int(voices.size()))
+            voices[size_t(row)].clef = clef;
 }
 
 QString titleSummary(

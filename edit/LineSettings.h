@@ -11,7 +11,8 @@
 // The per-voice settings of notation lines ("LineSetting"): four lists of `exp` carry one entry per
 // voice, separated by "|": item 4 the font size (empty: the record's own), 6 the line title, 7 "1"
 // when the voice's bar lines stand apart from the voice above, 8 how the voice is shown ("JianPu",
-// "WuXianPu" staff, "ShuJianPu" written vertically; empty reads "JianPu").
+// "WuXianPu" staff, "ShuJianPu" written vertically; empty reads "JianPu"); item 9 the clef of a staff
+// voice.
 namespace tunola {
 
 class Document;
@@ -40,18 +41,19 @@ struct VoiceSettings {
     QString title; // the stored entry, unchanged until one of its fields is changed
     QString barApart; // "1": bar lines apart
     QString display; // "JianPu", "WuXianPu", "ShuJianPu"; empty reads "JianPu"
+    QString clef; // of a staff voice: "treble", "treble8", "bass", "alto", "tenor"; empty: chosen by its notes
 
     QString displayKind() const { return display.isEmpty() ? QStringLiteral("JianPu") : display; }
 };
 
 // The window's working copy, built from the first selected record.
 struct LineSettingsModel {
-    QStringList items; // `exp` items 0..8 as read
+    QStringList items; // `exp` items 0..9 as read
     std::vector<VoiceSettings> voices;
 
     static LineSettingsModel fromRecord(const Record& r);
     // The `exp` OK writes: items 0 to 3 and 5 as read, 4, 6, 7 and 8 from the voices, each entry
-    // followed by "|"; nothing beyond item 8.
+    // followed by "|"; item 9 (the staff clefs) only when a voice has one or the line had the item.
     QString exp() const;
 
     // The changes of the controls, applied to each of `rows`.
@@ -60,6 +62,7 @@ struct LineSettingsModel {
         const QList<int>& rows, const QString& interfaceFont, const std::function<void(LineTitle&)>& change);
     void setBarApart(const QList<int>& rows, bool apart);
     void setDisplay(const QList<int>& rows, const QString& kind);
+    void setClef(const QList<int>& rows, const QString& clef); // empty: automatic
 };
 
 // Column 2 of the voice list: text, font, size, shown or hidden, then bold and italic when on, with

@@ -1,5 +1,6 @@
 #include "render/JianPuLine.h"
 
+#include "render/BarEnds.h"
 #include "render/BarLineShape.h"
 #include "render/CellTokens.h"
 #include "render/DrawContext.h"
@@ -28,6 +29,8 @@ namespace {
 
     // Air, in pixels, between a digit's ink and the underlines and dots under it.
     constexpr double kInkGapPx = 1;
+    // Least paper, in pixels, between the lowest underline's y and an octave dot under it.
+    constexpr double kDotUnderlineGapPx = 1;
 
     // One of the two connections (slur, tie or tuplet) a voice can have open.
     struct Connection {
@@ -117,6 +120,17 @@ namespace {
         double lastBarX = -1;
         double barStartX = 0;
         std::vector<double> barBottoms, aboveBarBottoms;
+        // Bar numbers wait for the end of the voice: one that would stand on an ending bracket
+        // is lifted over it, and the brackets are known only once drawn.
+        struct PendingNumber {
+            double x;
+            int bar;
+        };
+        std::vector<PendingNumber> numbers;
+        struct BracketSpan {
+            double x1, x2, top;
+        };
+        std::vector<BracketSpan> brackets;
 
         double px(double pixels) const { return pixels * dc.twipsPerPixelX; }
         double py(double pixels) const { return pixels * dc.twipsPerPixelY; }
@@ -182,10 +196,23 @@ namespace {
         void closeConnection(int k, double endX);
         void drawOpenParts();
         void sectionMark(QChar c, double x, double bracketTop) override;
+        void sectionLine(double x1, double top, double x2, int kind, const QString& param)
+        {
+            DrawSectionLine(dc, x1, top, x2, m->textHeight, kind, param);
+            brackets.push_back({ std::min(x1, x2), std::max(x1, x2), top });
+        }
+        void drawBarNumbers();
         void ShowLineTitle(const QString& title, int voiceNumber);
         void printline(double firstTop, double lastBottom);
         void endRun() { runOpen = false; }
         double verseLeadBelow();
+        // Where an arc whose mark is token `k` of a cell (note token `ni`) ends: over the middle of
+        // its note. A mark written after the note still belongs to it: the arc must not reach on
+        // past the note towards the next bar line.
+        double arcEndX(int k, int ni, double x) const
+        {
+            return (ni >= 0 && k > ni && lastNoteX >= 0 ? lastNoteX : x) + m->u / 2;
+        }
         double drawnWidth(const Token& t) const;
     };
 
@@ -224,7 +251,9 @@ namespace {
 
         // Walked once: the lyric widths follow the notes of the walk, and the layout is made of it.
         L.grid = walkNoteText(rec.datap);
+        finishBarLines(L.grid, parseNoteExp(rec.exp).sectionLabels, env.endsScore);
         std::vector<double> lyricWidths = lyricWidthsFor(dc, rec, L.grid, env, &res.lyricRecords);
+        L.key = env.key;
         if (!layOutWalkedLine(dc, gw, rec, lyricWidths, L)) {
             // The walk stopped at an error (a tuplet without a count, an oversized line): the groups
             // before it are still drawn, the record ends there.
@@ -336,7 +365,31 @@ namespace {
         if (staff)
             staffRenderer->endVoice(dc, v);
         drawOpenParts();
+        drawBarNumbers();
         barsReached = std::max(barsReached, voiceBars);
+    }
+
+    void LineRenderer::drawBarNumbers()
+    {
+        const QString font = set().bnFontName.isEmpty() ? dc.interfaceFont : set().bnFontName;
+        const int saved = dc.visibility;
+        dc.visibility = set().showsBarCount ? 1 : 0;
+        const QSizeF digits = measureTextPixels(dc, QStringLiteral("888"), font, set().bnFontSize);
+        const double height = py(digits.height());
+        for (const PendingNumber& n : numbers) {
+            double y = rec.y;
+            const double right = n.x + px(digits.width() + 4);
+            for (const BracketSpan& b : brackets) {
+                // The bracket's line lies a tenth of the digit height below its top; its hooks
+                // and label hang below that line.
+                if (b.x1 - px(2) <= right && b.x2 + m->u / 2 >= n.x)
+                    y = std::min(y, b.top + m->textHeight / 10 - height - py(2));
+            }
+            DrawBarNumber(dc, n.x, y, n.bar, env.barNumberBorder, font, set().bnFontSize, colour);
+        }
+        dc.visibility = saved;
+        numbers.clear();
+        brackets.clear();
     }
 
     void LineRenderer::JianPuShow(const Cell& cell, const std::vector<Token>& toks)
@@ -458,13 +511,13 @@ namespace {
             case TokenKind::Tuplet: {
                 Connection& c = conn[(t.ch == u'Z' || t.ch == u'T') ? 0 : 1];
                 c.open = true;
-                c.startX = x + m->u / 2;
+                c.startX = arcEndX(k, ni, x);
                 c.number = t.kind == TokenKind::Tuplet ? QString::number(t.number) : QString();
                 c.markOffsetPx = 0;
                 break;
             }
             case TokenKind::SlurClose:
-                closeConnection(t.ch == u'V' ? 0 : 1, x + m->u / 2);
+                closeConnection(t.ch == u'V' ? 0 : 1, arcEndX(k, ni, x));
                 break;
             case TokenKind::SlurContinue: {
                 Connection& c = conn[t.ch == u'X' ? 0 : 1];
@@ -562,6 +615,13 @@ namespace {
             : (set().lpNoteSpa - 1) * s();
         // Below-dots keep the same pixel of air from the underline or from the digit.
         y = topPx + m->bPx - 2 + u + (underlines > 0 ? kInkGapPx : 2 * kInkGapPx);
+        if (underlines > 0) {
+            // Small sizes shrink the settings' gaps below the width of a line: the dot must never
+            // touch the lowest underline, whose band lies just above its y.
+            const double lowest = topPx + m->bPx + (set().ctlNoteSpa - 2) * s() + kInkGapPx
+                + (underlines - 1) * set().ctlCtlSpa * s();
+            y = std::max(y, lowest + kDotUnderlineGapPx);
+        }
         for (int i = 0; i < below; ++i, y += gap)
             dot(y);
     }
@@ -783,13 +843,8 @@ namespace {
             barBottoms[voiceBars - 1] = y2;
         }
         if (t.counted && L.exp.counted && noteSeen && cell.kind != CellKind::LineEnd
-            && voiceBars > barsReached) {
-            int saved = dc.visibility;
-            dc.visibility = set().showsBarCount ? 1 : 0;
-            DrawBarNumber(dc, left + bw / 2, rec.y, voiceBars, env.barNumberBorder,
-                set().bnFontName.isEmpty() ? dc.interfaceFont : set().bnFontName, set().bnFontSize, colour);
-            dc.visibility = saved;
-        }
+            && voiceBars > barsReached)
+            numbers.push_back({ left + bw / 2, voiceBars });
         lastBarX = left;
         barStartX = left + bw;
     }
@@ -819,8 +874,9 @@ namespace {
             if (!c.open)
                 continue;
             // The opening part runs to the line's last bar line, or to the right edge when no bar
-            // line follows the slur's start.
-            const double end = lastBarX > c.startX ? lastBarX : rec.w;
+            // line follows the slur's start, and stops the bar line's clearance short of it.
+            const double end
+                = std::max(c.startX + m->u / 2, (lastBarX > c.startX ? lastBarX : rec.w) - kBarLineClearance * m->u);
             const double span = std::max(end - c.startX, 1.0);
             const double h = m->textHeight / 30 + span / 20;
             const double leg = k == 0 ? set().legLine2Note1 : set().legLine2Note2;
@@ -830,7 +886,7 @@ namespace {
             c = Connection {};
         }
         if (section.open) {
-            DrawSectionLine(dc, section.startX, section.top, rec.w, m->textHeight, 2, section.param);
+            sectionLine(section.startX, section.top, rec.w, 2, section.param);
             section = SectionBracket {};
         }
     }
@@ -849,14 +905,13 @@ namespace {
             }
         } else if (c == u'r') {
             if (section.open && section.endX >= 0)
-                DrawSectionLine(
-                    dc, section.startX, section.top, section.endX, m->textHeight, 2, section.param);
+                sectionLine(section.startX, section.top, section.endX, 2, section.param);
             section = SectionBracket { true, x, -1, label(), bracketTop };
         } else if (c == u'y') {
             if (section.open)
-                DrawSectionLine(dc, section.startX, section.top, x, m->textHeight, 1, section.param);
+                sectionLine(section.startX, section.top, x, 1, section.param);
             else
-                DrawSectionLine(dc, L.x0, bracketTop, x, m->textHeight, 3, QString());
+                sectionLine(L.x0, bracketTop, x, 3, QString());
             section = SectionBracket {};
         }
     }
@@ -905,6 +960,10 @@ namespace {
                 }
                 dc.fontStyle = style;
                 double w = gw.width(font, size, t);
+                // The title of a voice written vertically turns with its glyphs, so that it reads
+                // the same way as they do once the record is turned.
+                if (m->rotated)
+                    turnInPlace(t, right - w + dx, y + dy, font, size, 1);
                 DrawAntiAliasText(dc, t, right - w + dx, y + dy, 1, 1, font, size, colour);
                 right -= w;
             }
@@ -960,6 +1019,8 @@ std::vector<double> lineSlotX(DrawContext& dc, const Record& record, const LineE
         GlyphWidths gw(dc);
         LineLayout layout;
         layout.grid = walkNoteText(record.datap);
+        finishBarLines(layout.grid, parseNoteExp(record.exp).sectionLabels, env.endsScore);
+        layout.key = env.key;
         layOutWalkedLine(dc, gw, record, lyricWidthsFor(dc, record, layout.grid, env, nullptr), layout);
         return layout.slotX;
     } catch (...) {

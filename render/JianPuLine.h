@@ -63,6 +63,10 @@ struct LineEnv {
     std::vector<const Record*> following;
     StaffVoiceRenderer* staff = nullptr;
     int barNumberBorder = 0; // 1 = bar numbers boxed (from the page's bar-count record)
+    // The record is the score's last note line: its closing plain bar lines are drawn as final bars.
+    bool endsScore = false;
+    // The document's key (index of the 17 key names): the staff view writes its notes in it.
+    int key = 0;
 };
 
 // Where one drawn note group of a voice stands: the lyric renderer centres syllables on these.

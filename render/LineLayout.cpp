@@ -262,6 +262,31 @@ double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double
     }
 }
 
+StaffLead staffLead(GlyphWidths& gw, int size, double twipsPerPixelY, Clef clef, const StaffKey& key)
+{
+    static const QString font = QStringLiteral("LFWX");
+    // The staff space of the staff renderer: 0.24 of the voice's A.
+    const double sp = metricA(size) * twipsPerPixelY * 0.24;
+    StaffLead lead;
+    const QRectF clefInk = gw.ink(font, size, QString(clefGlyph(clef)));
+    // Half a space of staff before the clef, as engraved systems begin.
+    double x = 0.5 * sp;
+    lead.clefX = x - clefInk.left();
+    x += clefInk.width() + 0.8 * sp;
+    const QString sign = key.signature > 0 ? QStringLiteral("!") : QStringLiteral("\"");
+    const QRectF signInk = gw.ink(font, size, sign);
+    const int signs = std::min(std::abs(key.signature), 7);
+    for (int i = 0; i < signs; ++i) {
+        lead.signX.push_back(x - signInk.left());
+        x += signInk.width() + 0.15 * sp;
+    }
+    if (signs > 0)
+        x += 0.65 * sp;
+    // The first note's own room begins here; one more space keeps it off the signature.
+    lead.width = x + 0.5 * sp;
+    return lead;
+}
+
 bool buildLineLayout(DrawContext& dc, GlyphWidths& gw, const Record& record,
     const std::vector<double>& lyricWidths, LineLayout& out)
 {
@@ -286,6 +311,18 @@ bool layOutWalkedLine(DrawContext& dc, GlyphWidths& gw, const Record& record,
         m.staff = out.exp.isStaff(v);
         m.rotated = out.exp.isRotated(v);
         out.voices.push_back(m);
+    }
+    out.staffKey = staffKeyOf(out.key);
+    out.staffLead = 0;
+    for (int v = 0; v < voiceCount; ++v) {
+        VoiceMetrics& m = out.voices[v];
+        if (!m.staff)
+            continue;
+        if (!clefFromName(out.exp.clef(v), m.clef))
+            m.clef = automaticClef(grid.voices[v], out.staffKey);
+        m.staffOffset = out.staffKey.tonicLetter + clefOffset(m.clef);
+        out.staffLead
+            = std::max(out.staffLead, staffLead(gw, m.size, dc.twipsPerPixelY, m.clef, out.staffKey).width);
     }
 
     const int N = std::clamp(grid.lastSlot(), 0, kMaxSlots);
@@ -347,6 +384,12 @@ bool layOutWalkedLine(DrawContext& dc, GlyphWidths& gw, const Record& record,
         int lastNoteSlot = -1;
         double lastInk = 0;
         bool lastCentred = false;
+        // The slots of the group measured last and the room it spread over them: a bar line
+        // right after it asks that group for the clearance on both sides of the bar line.
+        struct Spread {
+            int start = 0, end = 0;
+            double rest = 0;
+        } lastSpread;
         const std::vector<Cell>& cells = grid.voices[v].cells;
         std::vector<std::vector<Token>>& voiceTokens = out.tokens[v];
         voiceTokens.resize(cells.size());
@@ -378,6 +421,16 @@ bool layOutWalkedLine(DrawContext& dc, GlyphWidths& gw, const Record& record,
                 if (t.kind == TokenKind::BarLine) {
                     if (lastNoteSlot >= 0 && c.kind != CellKind::LineEnd)
                         beforeBars.push_back({ c.slot, lastNoteSlot, v, lastInk, lastCentred });
+                    if (lastNoteSlot >= 0 && lastSpread.end > lastSpread.start) {
+                        // The bar line is centred in the gap between the notes around it: the gap
+                        // holds its own room and a clearance on either side, which a crowded bar
+                        // takes from the room of its last group. Lines with room to spare keep
+                        // their spacing, their gaps being wider already.
+                        const double share = (lastSpread.rest + 2 * kBarLineClearance * m.u)
+                            / (lastSpread.end - lastSpread.start);
+                        for (int k = lastSpread.start; k < lastSpread.end; ++k)
+                            out.spreadWidth[k] = std::max(out.spreadWidth[k], share);
+                    }
                     lastNoteSlot = -1;
                     out.preBarWidth[c.slot] = std::max(out.preBarWidth[c.slot], g);
                     double bw = barLineWidthPx(t.ch) * tpp;
@@ -448,14 +501,21 @@ bool layOutWalkedLine(DrawContext& dc, GlyphWidths& gw, const Record& record,
 
             double rest = std::max(w - out.glyphWidth[start], m.u);
             int span = c.span;
+            lastSpread = Spread {};
             if (span > 0) {
                 double share = rest / span;
                 int end = std::min(start + span, N + 1);
                 for (int k = start; k < end; ++k)
                     out.spreadWidth[k] = std::max(out.spreadWidth[k], share);
+                lastSpread = Spread { start, end, rest };
             }
         }
     }
+
+    // The clef and key signature of staff voices stand before everything at the line start; the
+    // notes of all voices move right together, so that they still line up.
+    out.glyphWidth[0] += out.staffLead;
+    out.preBarWidth[0] += out.staffLead;
 
     // Spacing: slots 0..N-1 share the spare width; the line end keeps its own room at the right.
     std::vector<double> slotWidth(slots, 0);

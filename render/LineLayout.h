@@ -2,6 +2,7 @@
 
 #include "render/CellTokens.h"
 #include "render/NoteSyntax.h"
+#include "render/StaffClef.h"
 #include "render/TimeWalk.h"
 #include "store/Record.h"
 
@@ -28,6 +29,8 @@ struct VoiceMetrics {
     double aPx = 0, bPx = 0, cPx = 0; // A, B, C of the size, pixels
     bool staff = false;
     bool rotated = false;
+    Clef clef = Clef::Treble; // of a staff voice
+    int staffOffset = 0; // staff step of a degree = its digit + this - 7 per octave mark
 };
 
 // Text widths in twips, cached per font, size and style: the layout measures the same few glyphs
@@ -71,6 +74,11 @@ private:
 struct LineLayout {
     CellGrid grid;
     syntax::NoteExp exp;
+    // The document's key (index of the 17 key names), set before the layout: staff voices write
+    // their notes in it and show its signature after the clef.
+    int key = 0;
+    StaffKey staffKey;
+    double staffLead = 0; // room at the line start for the clef and key signature of staff voices
     std::vector<VoiceMetrics> voices;
     double x0 = 0; // line start
     double lineWidth = 0; // L = w - x0
@@ -121,11 +129,24 @@ struct LineLayout {
     }
 };
 
+// Clear room a bar line keeps on each side, in digit widths: the eye must see the bar line as
+// standing between two notes, not as a stroke of the digit next to it.
+inline constexpr double kBarLineClearance = 0.25;
+
 // Air between a small-note group and its main note, in digit widths: the group before the note
 // ends 0.3 digit short of it, the group after the note starts 0.5 digit past its end. Part of the
 // group's room, so that the group never runs into what stands before or after it.
 inline constexpr double kSmallBeforeGap = 0.3;
 inline constexpr double kSmallAfterGap = 0.5;
+
+// Where the clef and the key signature of a staff voice stand in the room the layout keeps for them
+// at the line start, relative to the line start x0 (twips), at staff-font size `size`.
+struct StaffLead {
+    double clefX = 0; // where the clef glyph is drawn
+    std::vector<double> signX; // where each sign of the key signature is drawn
+    double width = 0; // the whole room, the gap before the first note included
+};
+StaffLead staffLead(GlyphWidths& gw, int size, double twipsPerPixelY, Clef clef, const StaffKey& key);
 
 // Widths (twips) of the tokens of a cell in the voice's font, as the layout reserves them.
 double tokenWidth(GlyphWidths& gw, const VoiceMetrics& m, const Token& t, double twipsPerPixel);

@@ -311,6 +311,7 @@ QString NoteExp::title(int voice) const { return item(titles, voice); }
 bool NoteExp::barLineDetached(int voice) const { return item(barOption, voice) == QLatin1String("1"); }
 
 QString NoteExp::kind(int voice) const { return item(kinds, voice); }
+QString NoteExp::clef(int voice) const { return item(clefs, voice); }
 
 NoteExp parseNoteExp(const QString& exp)
 {
@@ -327,6 +328,7 @@ NoteExp parseNoteExp(const QString& exp)
     e.titles = f.value(6).split(u'|');
     e.barOption = f.value(7).split(u'|');
     e.kinds = f.value(8).split(u'|');
+    e.clefs = f.value(9).split(u'|');
     return e;
 }
 

@@ -88,6 +88,7 @@ struct NoteExp {
     QStringList titles; // 6: per voice line titles
     QStringList barOption; // 7: per voice, "1" = bar lines not joined to the voice above
     QStringList kinds; // 8: per voice, "" numbered, "WuXianPu" staff, "ShuJianPu" rotated
+    QStringList clefs; // 9: per voice, the clef of a staff voice ("treble", "bass", ...; "" automatic)
 
     // Per-voice readers with the record's defaults.
     double fontSize(int voice, double recordSize) const;
@@ -95,6 +96,7 @@ struct NoteExp {
     QString title(int voice) const;
     bool barLineDetached(int voice) const;
     QString kind(int voice) const;
+    QString clef(int voice) const;
     bool isStaff(int voice) const { return kind(voice) == QLatin1String("WuXianPu"); }
     bool isRotated(int voice) const { return kind(voice) == QLatin1String("ShuJianPu"); }
 };

@@ -1,5 +1,6 @@
 #include "render/PageRender.h"
 
+#include "render/BarLengthMarks.h"
 #include "render/BarNumbers.h"
 #include "render/DrawContext.h"
 #include "render/MarksRender.h"
@@ -66,6 +67,55 @@ namespace {
         return db.Update();
     }
 
+    // What a note line's drawing depends on beyond its own record: whether it ends the score (its
+    // final bar lines) and, with staff voices, the document's key. A draw list made under anything
+    // but the plain case carries it as its last line (an opcode the replay skips), so that a line
+    // that stops or starts being the last one, or a staff after a change of key, is laid out again.
+    QString lineContext(const Record& r, bool endsScore, int key)
+    {
+        const bool keyed = key != 0 && r.exp.contains(QLatin1String("WuXianPu"));
+        if (!endsScore && !keyed)
+            return {};
+        return QStringLiteral("LINECTX<p>%1<p>%2\r\n").arg(keyed ? key : 0).arg(endsScore ? 1 : 0);
+    }
+
+    bool madeUnder(const QString& draw, const QString& context)
+    {
+        if (!context.isEmpty())
+            return draw.endsWith(context);
+        const qsizetype last = draw.lastIndexOf(u"\r\n", draw.size() - 3);
+        return !QStringView(draw).sliced(last < 0 ? 0 : last + 2).startsWith(u"LINECTX<p>");
+    }
+
+    struct HeaderMusic {
+        int key = 0;
+        int jiepai = -1;
+    };
+    HeaderMusic headerMusic(Document& doc)
+    {
+        clsDB& db = doc.tempdata();
+        if (!db.select(Selection::header()) || db.isEOF())
+            return {};
+        return { db.fieldInt(QStringLiteral("diao")), db.fieldInt(QStringLiteral("jiepai")) };
+    }
+
+    bool isNoteLine(const Record& r) { return r.note && r.bak != QLatin1String("BC") && !r.datap.isEmpty(); }
+
+    // Whether a page in [from, to) holds a note line.
+    bool notesOnPages(Document& doc, int from, int to)
+    {
+        clsDB& db = doc.tempdata();
+        for (int p = from; p < to; ++p) {
+            if (!db.select(Selection::noteLinesOnPage(p)))
+                continue;
+            for (; !db.isEOF(); db.MoveNext()) {
+                if (isNoteLine(db.current()))
+                    return true;
+            }
+        }
+        return false;
+    }
+
 } // namespace
 
 LineResult drawNoteTextPlainly(DrawContext& dc, const Record& r, const LineEnv&)
@@ -121,6 +171,10 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
     int running = firstBar;
     result.firstBar = firstBar;
 
+    const bool lastPageOfNotes = !notesOnPages(doc, page + 1, doc.pageCount());
+    const bool firstPageOfNotes = !view.showBarLengths || !notesOnPages(doc, 0, page);
+    const HeaderMusic music = headerMusic(doc);
+    const int key = music.key;
     std::vector<Record> records;
     clsDB& db = doc.tempdata();
     if (db.select(Selection::page(page))) {
@@ -137,6 +191,18 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
     if (records.empty())
         return result;
 
+    // The score's first and last note lines, when they stand on this page: records come in
+    // order of y.
+    int scoreStart = -1, scoreEnd = -1;
+    for (const Record& r : records) {
+        if (!isNoteLine(r))
+            continue;
+        if (firstPageOfNotes && scoreStart < 0)
+            scoreStart = r.bh;
+        if (lastPageOfNotes)
+            scoreEnd = r.bh;
+    }
+
     clsDB::Transaction tx(db);
     std::vector<VoicePlacement> lastVoices; // of the note record laid out last on this page
     std::vector<bool> dirty(records.size(), false);
@@ -149,6 +215,8 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
 
     // Row numbers are a help for editing: on the screen only.
     const bool showRows = view.showRowNumbers && screen;
+    // So are the marks of bars whose length does not match the time signature.
+    const bool showLengths = view.showBarLengths && screen;
     for (size_t i = 0; i < records.size(); ++i) {
         Record& r = records[i];
         const bool barCount = r.bak == QLatin1String("BC");
@@ -162,6 +230,12 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
         const bool shown
             = !barCount && !r.datap.isEmpty() && r.t >= 0 && r.t < kLayerCount && view.layers[r.t]
             && !(view.leaveOut && view.leaveOut(r.bh));
+        const bool endsScore = r.note && r.bh == scoreEnd;
+        const QString context = r.note ? lineContext(r, endsScore, key) : QString();
+        if (r.note && !r.draw.isEmpty() && !madeUnder(r.draw, context)) {
+            r.draw.clear();
+            dirty[i] = view.keepDrawLists;
+        }
         if (shown) {
             dc.recordAngle = r.angle;
             dc.centreX = (r.x + r.w) / 2 / dc.twipsPerPixelX;
@@ -182,6 +256,8 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                             env.following.push_back(&records[j]);
                         env.staff = view.staffRenderer;
                         env.barNumberBorder = before.border ? 1 : 0;
+                        env.endsScore = endsScore;
+                        env.key = key;
                         const LineResult line
                             = view.noteRenderer ? view.noteRenderer(dc, rec, env) : LineResult {};
                         // A line that failed part-way keeps what it drew; the page goes on.
@@ -221,7 +297,7 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
                     layOut(r);
                     const QString drawn = dc.stopRecording();
                     if (!drawn.isEmpty())
-                        r.draw = drawn;
+                        r.draw = drawn + context;
                     dirty[i] = true;
                 } else {
                     dc.setRecording(false);
@@ -233,6 +309,15 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
         // Drawn afresh on every redraw, never kept in the draw list (render/RowNumbers.h).
         if (shown && showRows && r.note)
             drawRowNumbers(dc, r);
+        if (shown && showLengths && isNoteLine(r)) {
+            LineEnv env;
+            env.endsScore = endsScore;
+            env.key = key;
+            const std::vector<BarLengthMark> marks = barLengthMarks(
+                dc, r, env, music.jiepai, ScoreEnds { r.bh == scoreStart, r.bh == scoreEnd });
+            drawBarLengthMarks(dc, marks);
+            result.barLengthMarks.insert(result.barLengthMarks.end(), marks.begin(), marks.end());
+        }
         if (dirty[i] && !saveRecord(doc, r)) {
             result.ok = false;
             result.error = db.lastError();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/BarLengthMarks.h"
 #include "render/JianPuLine.h"
 #include "store/DocSettings.h"
 
@@ -52,6 +53,7 @@ struct PageView {
     bool showFrame = true; // View "ShowFrame"
     double gridX = 200, gridY = 200; // grid spacing, twips
     bool showRowNumbers = false; // View "ShowRowNum"
+    bool showBarLengths = false; // View "ShowBarLengths": marks under bars of the wrong length
     QString programFolder; // picture folders
     QString documentFolder; // pictures kept beside the score; empty for a document never saved
     // Whether laid-out records keep their draw lists and new boxes in the working copy. An export
@@ -80,6 +82,7 @@ struct PageResult {
     int laidOut = 0; // records rendered (no draw list)
     int replayed = 0; // records replayed from their draw lists
     QRectF frame; // page frame, twips
+    std::vector<BarLengthMark> barLengthMarks; // shown on the screen, for their tooltips
 };
 
 // The page frame (margins) in twips. With "EvenOddPage" on, every second page (odd index) swaps the

@@ -8,6 +8,7 @@
 #include "render/Primitives.h"
 #include "render/Shapes.h"
 #include "render/StaffAccidentals.h"
+#include "render/StaffClef.h"
 #include "store/Numbers.h"
 
 #include <algorithm>
@@ -163,6 +164,22 @@ void WuXianPuRenderer::beginVoice(DrawContext& dc, int voice, double top)
     double x0 = L_->x0;
     for (int n = 7; n >= 3; --n)
         line(x0, y0_ + n * sp_, rec_->w, y0_ + n * sp_);
+    drawClefAndKey();
+}
+
+// Every staff system opens with its clef and the key signature, so that each line reads on its own.
+void WuXianPuRenderer::drawClefAndKey()
+{
+    const StaffLead lead = staffLead(*gw_, size_, ty(), m_->clef, L_->staffKey);
+    const double x0 = L_->x0;
+    // Glyphs stand on their baseline as note heads do: the clef's on the bottom line.
+    const double bottomLine = y0_ + 7 * sp_;
+    const double clefTop = bottomLine - clefLiftSpaces(m_->clef) * sp_ - gw_->ascent(kStaffFont, size_) - halfPen();
+    text(QString(clefGlyph(m_->clef)), x0 + lead.clefX, clefTop);
+    const QString sign = L_->staffKey.signature > 0 ? QStringLiteral("!") : QStringLiteral("\"");
+    const std::vector<int> steps = keySignatureSteps(m_->clef, L_->staffKey.signature);
+    for (size_t i = 0; i < steps.size() && i < lead.signX.size(); ++i)
+        text(sign, x0 + lead.signX[i], glyphY(stepY(steps[i])));
 }
 
 // Ending brackets hang over the staff clear of the heads they span and of the stems that rise above
@@ -187,14 +204,14 @@ double WuXianPuRenderer::sectionBracketTop() const
             } else if (t.kind == TokenKind::Octave) {
                 shift = -t.number;
             } else if (t.kind == TokenKind::Note && t.ch >= u'1' && t.ch <= u'7') {
-                note(t.ch.unicode() - u'0' - 7 * shift);
+                note(t.ch.unicode() - u'0' + m_->staffOffset - 7 * shift);
                 shift = 0;
             } else if (t.kind == TokenKind::Chord) {
                 for (QChar ch : t.text) {
                     if (isOctaveMark(ch)) {
                         shift = -octaveDots(ch);
                     } else if (ch >= u'1' && ch <= u'7') {
-                        note(ch.unicode() - u'0' - 7 * shift);
+                        note(ch.unicode() - u'0' + m_->staffOffset - 7 * shift);
                         shift = 0;
                     }
                 }
@@ -568,8 +585,16 @@ double WuXianPuRenderer::barEndX(const Cell& cell) const
 
 void WuXianPuRenderer::addNote(QChar digit, double x, const Cell& cell)
 {
-    const int step = digit.unicode() - u'0' - 7 * shift_;
+    const bool rest = digit == u'0';
+    const int step = digit.unicode() - u'0' + (rest ? 0 : m_->staffOffset) - 7 * shift_;
     shift_ = 0;
+    // The numbered accidental alters the key's own degree: on the staff it shows what the note
+    // then is against the key signature.
+    if (!rest) {
+        const int letter = digit.unicode() - u'1' + L_->staffKey.tonicLetter;
+        for (QChar& a : accidentals_)
+            a = accidentalInKey(L_->staffKey, letter, a);
+    }
     double y = stepY(step);
     slurs_.push_back({ label_, step, whole(x), whole(y), digit });
 
@@ -1056,7 +1081,7 @@ double WuXianPuRenderer::WXYY(const QString& graceText, double x, double y, int 
         } else if (isAccidental(c)) {
             accidental = QString(c);
         } else if (u >= u'0' && u <= u'7') {
-            const int s = int(u - u'0') - 7 * shift;
+            const int s = int(u - u'0') + (u != u'0' ? m_->staffOffset : 0) - 7 * shift;
             yl = (12 - s) * sp_ / 2 + 0.3 * sp_;
             if (u != u'0') {
                 auto ledger = [&](double ly) { line(gx - 0.2 * W_, ly, gx + 1.2 * W_, ly); };

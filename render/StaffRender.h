@@ -149,6 +149,7 @@ private:
     double glyphY(double y);
     void drawAccidentals(const std::vector<const StaffEntry*>& notes, double headX);
 
+    void drawClefAndKey();
     void WuXianPuShow(const Cell& cell, double slotX);
     void beforeNoteLike();
     void afterNoteLike();

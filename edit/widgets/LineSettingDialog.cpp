@@ -18,6 +18,10 @@ namespace tunola {
 
 namespace {
     const char* const kDisplays[] = { "JianPu", "WuXianPu", "ShuJianPu" };
+    // The clefs of a staff voice: the caption key and the stored name (empty: chosen by its notes).
+    const char* const kClefs[][2] = { { "Clef_Auto", "" }, { "Clef_Treble", "treble" },
+        { "Clef_Treble8", "treble8" }, { "Clef_Bass", "bass" }, { "Clef_Alto", "alto" },
+        { "Clef_Tenor", "tenor" } };
 }
 
 LineSettingDialog::LineSettingDialog(
@@ -93,6 +97,10 @@ LineSettingDialog::LineSettingDialog(
     for (const char* k : kDisplays)
         m_display->addItem(m_tr(QString::fromLatin1(k)), QString::fromLatin1(k));
     otherForm->addRow(m_tr(QStringLiteral("ShowAs")), m_display);
+    m_clef = new QComboBox(otherBox);
+    for (const auto& c : kClefs)
+        m_clef->addItem(m_tr(QString::fromLatin1(c[0])), QString::fromLatin1(c[1]));
+    otherForm->addRow(m_tr(QStringLiteral("Clef")), m_clef);
     controls->addWidget(otherBox);
     column->addLayout(controls);
 
@@ -136,6 +144,12 @@ LineSettingDialog::LineSettingDialog(
             return;
         m_model.setDisplay(chosenRows(), m_display->itemData(i).toString());
         refreshRows();
+        m_clef->setEnabled(m_display->itemData(i).toString() == QLatin1String("WuXianPu"));
+    });
+    connect(m_clef, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_filling || i < 0)
+            return;
+        m_model.setClef(chosenRows(), m_clef->itemData(i).toString());
     });
 
     // Every row shows its values; the first is chosen.
@@ -204,6 +218,9 @@ void LineSettingDialog::showRow()
     m_break->setChecked(v.barApart == QLatin1String("1"));
     const int d = m_display->findData(v.displayKind());
     m_display->setCurrentIndex(d < 0 ? 0 : d);
+    const int c = m_clef->findData(v.clef);
+    m_clef->setCurrentIndex(c < 0 ? 0 : c);
+    m_clef->setEnabled(v.displayKind() == QLatin1String("WuXianPu"));
     m_filling = false;
 }
 

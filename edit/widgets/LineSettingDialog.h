@@ -30,6 +30,7 @@ public:
     QComboBox* fontSize() const { return m_fontSize; }
     QCheckBox* breakBarLine() const { return m_break; }
     QComboBox* display() const { return m_display; }
+    QComboBox* clef() const { return m_clef; }
 
 private:
     QList<int> chosenRows() const;
@@ -50,6 +51,7 @@ private:
     QCheckBox* m_italic;
     QCheckBox* m_break;
     QComboBox* m_display;
+    QComboBox* m_clef;
     bool m_filling = false;
 };
 

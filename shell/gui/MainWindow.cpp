@@ -395,6 +395,10 @@ void MainWindow::buildMenus()
         m_view->showRowNumbers = on;
         m_view->redraw();
     });
+    toggle("ShowBarLengths", m_view->showBarLengths, [this](bool on) {
+        m_view->showBarLengths = on;
+        m_view->redraw();
+    });
     toggle("ShowRuler", true, [this](bool on) {
         m_view->showRuler = on;
         m_view->layoutRulers();
@@ -552,6 +556,11 @@ void MainWindow::buildPanels()
             if (m_set->hasCurrent() && &m_set->current() == doc && m_pictureConsent->ask(*doc, pictures))
                 m_view->redraw();
         });
+    };
+    m_view->barLengthTip = [this](const BarLengthMark& m) {
+        return m_lang.GetLangText(QStringLiteral("Tip_BarLength"))
+            .replace(QLatin1String("[VAL]"), beatsText(m.beats))
+            .replace(QLatin1String("[LEN]"), QString::number(m.beatsPerBar));
     };
     column->addWidget(m_tabs);
     column->addWidget(m_view, 1);

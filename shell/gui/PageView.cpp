@@ -6,10 +6,12 @@
 #include "store/Document.h"
 
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -213,6 +215,7 @@ QImage PageViewer::render(Document& doc, int page, double zoom, bool frame, bool
     view.showFrame = frame && showFrame && doc.settings().showFrame;
     // Only the page shown on the screen carries the row numbers, never an exported picture.
     view.showRowNumbers = frame && showRowNumbers;
+    view.showBarLengths = frame && showBarLengths;
     view.gridX = gridX;
     view.gridY = gridY;
     view.programFolder = programFolder;
@@ -386,6 +389,21 @@ bool PageViewer::eventFilter(QObject* watched, QEvent* event)
     // The surface moves inside the scroll area when it is centred or resized.
     if (watched == m_surface && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         layoutRulers();
+    if (watched == m_surface && event->type() == QEvent::ToolTip && barLengthTip) {
+        // A bar marked for its length tells its count where the mouse rests on it.
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        const QPointF page(at.x() * kTwipsPerPixel / m_zoom, at.y() * kTwipsPerPixel / m_zoom);
+        for (const BarLengthMark& m : m_last.barLengthMarks) {
+            const QRectF band = m.area.adjusted(0, 0, 0, 6 * kTwipsPerPixel);
+            if (band.contains(page)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), barLengthTip(m), m_surface);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -83,6 +83,9 @@ public:
     LayerSelection layers = kDefaultLayers;
     bool showGrid = false;
     bool showRowNumbers = false; // voice numbers beside the note lines, on the screen only
+    bool showBarLengths = true; // marks under bars of the wrong length, on the screen only
+    // The tooltip of a bar-length mark (the window fills in the language's text).
+    std::function<QString(const BarLengthMark&)> barLengthTip;
     bool showRuler = true;
     bool showFrame = true; // the margin frame, when the document shows it ("ShowFrame")
     double gridX = 200, gridY = 200;

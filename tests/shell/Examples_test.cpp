@@ -1,6 +1,7 @@
 #include "GuiTestSupport_fixture.h"
 
 #include "shell/cli/Cli.h"
+#include "music/TempoMark.h"
 #include "store/Document.h"
 #include "store/Properties.h"
 #include "support/TestPaths.h"
@@ -35,7 +36,7 @@ TEST(ExampleScores, KeyAsPrintedLyricsAlignedAndEverythingOnThePage)
         clsDB& db = doc.tempdata();
         ASSERT_TRUE(db.select(Selection::header()));
         const QString key = keyNames().value(db.fieldInt(QStringLiteral("diao")));
-        bool hasLyrics = false;
+        bool hasLyrics = false, hasKeyAndTime = false, hasTempo = false;
         ASSERT_TRUE(db.select(Selection::allRecords()));
         for (; !db.isEOF(); db.MoveNext()) {
             const QString text = db.fieldText(QStringLiteral("datap"));
@@ -47,6 +48,11 @@ TEST(ExampleScores, KeyAsPrintedLyricsAlignedAndEverythingOnThePage)
                     = text.mid(2).section(u' ', 0, 0).replace(u'<', u'#').replace(u'>', u'b');
                 EXPECT_EQ(printed, key) << text.toStdString();
             }
+            // Every example prints its key with its time signature ("1=F  2/4") and its tempo.
+            if (layer == 0 && text.startsWith(QStringLiteral("1=")) && text.contains(u'/'))
+                hasKeyAndTime = true;
+            if (layer == 0 && tempoMarkValue(text))
+                hasTempo = true;
             if (layer == 2 && !text.trimmed().isEmpty())
                 hasLyrics = true;
             const double x = db.fieldDouble(QStringLiteral("x")), y = db.fieldDouble(QStringLiteral("y"));
@@ -58,6 +64,8 @@ TEST(ExampleScores, KeyAsPrintedLyricsAlignedAndEverythingOnThePage)
         }
         if (hasLyrics)
             EXPECT_TRUE(doc.settings().wsAutoAlign);
+        EXPECT_TRUE(hasKeyAndTime);
+        EXPECT_TRUE(hasTempo);
         ++checked;
     }
     EXPECT_GE(checked, 5);

@@ -772,6 +772,18 @@ def r_rest(g, args):
     return max(HW, w + 0.04)
 
 
+def r_clef(g, args):
+    # Clefs from Noto Music scaled to our staff space. Its staff has the
+    # bottom line on the baseline, as ours has (the baseline of LFWX lies
+    # 3.5 staff spaces below the box top): drawn with its baseline on the
+    # bottom staff line, the G clef curls round the second line, the F
+    # clef's dots flank the fourth and the C clef is centred on the middle
+    # line. The renderer lifts the C clef one space for the tenor clef.
+    cp = int(args[0], 16)
+    w, h, s = g.source("NotoMusic", cp, scale=SP / 0.25, left=0.03, base=HEAD_CENTRE)
+    return w + 0.06
+
+
 # Staff accidentals, drawn here in the proportions of engraved music rather
 # than taken from a text face (whose sharp is 1.8 spaces wide with hairline
 # beams). Sizes are in staff spaces with y UP from the head's line or space:
