@@ -317,8 +317,15 @@ void EditingController::lyricsUnderLine()
             return;
     }
     const EditResult r = LyricsUnderLine(m_set.current(), *ctx, viewHeight());
-    if (r.ok)
+    if (r.ok) {
+        // The hidden box still holds the line written before: the new verse starts empty, also for
+        // the font choice, which reads the box.
+        m_syncing = true;
+        m_box->setText(QString());
+        m_syncing = false;
         setMode(ctx->mode);
+        ctx->editor.text.clear();
+    }
     apply(r);
     reportLyricCounts();
 }
