@@ -10,6 +10,7 @@
 #include "store/ScoreText.h"
 
 #include <QHash>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -253,17 +254,18 @@ EditResult pasteRecords(Document& doc, EditContext& ctx, const QString& text)
     std::optional<double> below;
     if (ctx.lastPress) {
         double top = 0, bottom = 0;
-        bool any = false;
+        bool any = false, pressedOn = false;
         for (const Pasted& p : records) {
             if (p.sourcePage != doc.CurPage || p.r.t == LayerGroup)
                 continue;
+            pressedOn = pressedOn || QRectF(QPointF(p.r.x, p.r.y), QPointF(p.r.w, p.r.h)).contains(*ctx.lastPress);
             const double end = p.r.t == LayerNote ? lineBlockBottom(doc, p.r) : double(p.r.h);
             top = any ? std::min<double>(top, p.r.y) : p.r.y;
             bottom = any ? std::max(bottom, end) : end;
             any = true;
         }
         constexpr double kGap = 300;
-        if (any && ctx.lastPress->y() >= top - kGap && ctx.lastPress->y() <= bottom)
+        if (any && pressedOn)
             below = bottom + kGap - top;
     }
     clsDB::Transaction tx(db);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tunola;
 using tunola::test::EditDocument;
 
@@ -175,9 +177,19 @@ TEST(LineCarry, MarksOverNotesKeepToTheirNotesWhenTheLineIsWidened)
     const std::vector<NotePosition> is = notesOf(e, s.line1);
     ASSERT_EQ(is.size(), was.size());
     ASSERT_GT(centre(is[3]), centre(was[3]) + 100); // the notes did move
+    // Each edge keeps its distance to the note it stood nearest.
+    const auto nearest = [&](double x) {
+        size_t best = 0;
+        for (size_t i = 1; i < was.size(); ++i)
+            if (std::abs(centre(was[i]) - x) < std::abs(centre(was[best]) - x))
+                best = i;
+        return best;
+    };
+    const size_t a = nearest(hairpin.x), b = nearest(hairpin.w);
+    ASSERT_NE(a, b);
     const Record now = e.record(s.hairpin);
-    EXPECT_NEAR(now.x - centre(is[2]), hairpin.x - centre(was[2]), 1);
-    EXPECT_NEAR(now.w - centre(is[3]), hairpin.w - centre(was[3]), 1);
+    EXPECT_NEAR(now.x - centre(is[a]), hairpin.x - centre(was[a]), 1);
+    EXPECT_NEAR(now.w - centre(is[b]), hairpin.w - centre(was[b]), 1);
     EXPECT_FLOAT_EQ(now.y, hairpin.y);
 }
 

@@ -370,7 +370,7 @@ namespace {
         // as it was, the tempo words and value are added on the line under the key.
         PropertiesForm f = opened;
         f.key = 3; // D
-        f.speed = QStringLiteral("100");
+        f.speed = QStringLiteral("96"); // the header says 100
         f.speedWords = QStringLiteral("Moderato");
         ASSERT_TRUE(applyProperties(doc, f, kFonts, {}, 15, &opened).ok);
         const std::map<int, Record> after = titleLayer(doc);
@@ -396,14 +396,14 @@ namespace {
         EXPECT_FLOAT_EQ(words.x, keyTime.x);
         EXPECT_GT(words.y, keyTime.y);
         EXPECT_LT(words.y, keyTime.h + 200);
-        EXPECT_EQ(speed.datap, speedGlyphs()[opened.speedGlyph] + QStringLiteral("=100"));
+        EXPECT_EQ(speed.datap, speedGlyphs()[opened.speedGlyph] + QStringLiteral("=96"));
         EXPECT_GT(speed.x, words.w);
         EXPECT_FLOAT_EQ(speed.y, words.y);
 
         // Read back as the window would show it, then only the tempo changed again.
         const PropertiesForm back = readProperties(doc, lang);
         EXPECT_EQ(back.key, 3);
-        EXPECT_EQ(back.speed, QStringLiteral("100"));
+        EXPECT_EQ(back.speed, QStringLiteral("96"));
         EXPECT_EQ(back.speedWords, QStringLiteral("Moderato"));
         PropertiesForm faster = back;
         faster.speed = QStringLiteral("132");
