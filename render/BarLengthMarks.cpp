@@ -88,9 +88,13 @@ std::vector<BarLengthMark> barLengthMarks(
         if (b.voice >= int(tops.size()) || b.toSlot >= int(slotX.size()) || b.fromSlot >= int(slotX.size()))
             continue;
         const VoiceMetrics m = voiceMetrics(dc, gw, record.fn, exp.fontSize(b.voice, record.fs));
+        // Round the digits of the bar with their underlines and dots, clear of what stands over
+        // and under the line (bar numbers, slurs, lyrics).
         const double top = tops[size_t(b.voice)];
-        out.push_back({ record.bh, QRectF(QPointF(slotX[size_t(b.fromSlot)], top),
-                                       QPointF(slotX[size_t(b.toSlot)], top + m.textHeight)),
+        const double tpp = dc.twipsPerPixelY;
+        out.push_back({ record.bh,
+            QRectF(QPointF(slotX[size_t(b.fromSlot)] + 2 * dc.twipsPerPixelX, top + (m.aPx - 5) * tpp),
+                QPointF(slotX[size_t(b.toSlot)] - 2 * dc.twipsPerPixelX, top + (m.bPx + 8) * tpp)),
             b.beats, beatsPerBar });
     }
     return out;
@@ -103,11 +107,13 @@ void drawBarLengthMarks(DrawContext& dc, const std::vector<BarLengthMark>& marks
     const double savedPen = dc.penWidth;
     dc.setRecording(false);
     dc.visibility = 1;
-    dc.penWidth = 2;
+    dc.penWidth = 1;
     for (const BarLengthMark& m : marks) {
-        // Under the bar, clear of the underlines and octave dots below the digits.
-        const double y = m.area.bottom() + 2 * dc.twipsPerPixelY;
-        DrawLine(dc, m.area.left() + 2 * dc.twipsPerPixelX, y, m.area.right() - 2 * dc.twipsPerPixelX, y, kMarkColour);
+        const QRectF& r = m.area;
+        DrawLine(dc, r.left(), r.top(), r.right(), r.top(), kMarkColour);
+        DrawLine(dc, r.right(), r.top(), r.right(), r.bottom(), kMarkColour);
+        DrawLine(dc, r.right(), r.bottom(), r.left(), r.bottom(), kMarkColour);
+        DrawLine(dc, r.left(), r.bottom(), r.left(), r.top(), kMarkColour);
     }
     dc.penWidth = savedPen;
     dc.visibility = savedVisibility;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Bars whose beats do not add up to the time signature, marked on the screen while a score is
-// edited: a thin coloured line under the bar, never recorded into a draw list, exported or
+// edited: a thin coloured frame round the bar's notes, never recorded into a draw list, exported or
 // printed. The count goes to the mark's tooltip.
 namespace tunola {
 
@@ -34,10 +34,10 @@ struct ScoreEnds {
 // bar of its last line are pick-ups and stay unmarked.
 std::vector<BarLength> wrongLengthBars(const CellGrid& grid, int beatsPerBar, int beatType, ScoreEnds ends);
 
-// A mark as drawn on the page: under the bar, in page twips, with its tooltip counts.
+// A mark as drawn on the page: a frame round the bar's notes, in page twips, with its tooltip counts.
 struct BarLengthMark {
     int bh = 0;
-    QRectF area; // the bar's voice band, twips
+    QRectF area; // the frame, twips
     double beats = 0;
     int beatsPerBar = 0;
 };

@@ -310,7 +310,10 @@ PageResult printdata(Document& doc, DrawContext& dc, const PageView& view)
         if (shown && showRows && r.note)
             drawRowNumbers(dc, r);
         if (shown && showLengths && isNoteLine(r)) {
+            // Laid out as drawn: the lyrics below widen their notes.
             LineEnv env;
+            for (size_t j = i + 1; j < records.size(); ++j)
+                env.following.push_back(&records[j]);
             env.endsScore = endsScore;
             env.key = key;
             const std::vector<BarLengthMark> marks = barLengthMarks(

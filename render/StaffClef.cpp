@@ -21,8 +21,10 @@ namespace {
     constexpr std::array<int, 7> kTrebleFlats = { 7, 10, 6, 9, 5, 8, 4 };
     constexpr std::array<int, 7> kTenorSharps = { 5, 9, 6, 10, 7, 11, 8 };
 
-    constexpr int kLowestWithinTwo = -1; // two ledger lines below the staff
-    constexpr int kHighestWithinTwo = 15; // two ledger lines above
+    // Notes that need no more than two ledger lines: down to the one hanging below the second
+    // line under the staff, up to the one sitting on the second line over it.
+    constexpr int kLowestWithinTwo = -2;
+    constexpr int kHighestWithinTwo = 16;
 
 } // namespace
 

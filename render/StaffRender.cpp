@@ -615,9 +615,11 @@ void WuXianPuRenderer::addNote(QChar digit, double x, const Cell& cell)
     }
     if (digit == u'0' && e.code == kStaffWhole && notesSinceBar_ == 0) {
         // A rest that fills its bar stands in the middle of the bar, as engravers centre it.
+        // The bar that opens the line begins after the clef and key signature.
+        const double start = cellX_ + (cell.slot == 0 ? L_->staffLead : 0);
         const double end = barEndX(cell);
-        if (end > cellX_)
-            x = (cellX_ + end) / 2 - glyphWidth(QStringLiteral("`")) / 2;
+        if (end > start)
+            x = (start + end) / 2 - glyphWidth(QStringLiteral("`")) / 2;
     }
     ++notesSinceBar_;
     e.step = step;

@@ -394,7 +394,7 @@ bool PageViewer::eventFilter(QObject* watched, QEvent* event)
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
         const QPointF page(at.x() * kTwipsPerPixel / m_zoom, at.y() * kTwipsPerPixel / m_zoom);
         for (const BarLengthMark& m : m_last.barLengthMarks) {
-            const QRectF band = m.area.adjusted(0, 0, 0, 6 * kTwipsPerPixel);
+            const QRectF band = m.area.adjusted(-3 * kTwipsPerPixel, -3 * kTwipsPerPixel, 3 * kTwipsPerPixel, 3 * kTwipsPerPixel);
             if (band.contains(page)) {
                 QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), barLengthTip(m), m_surface);
                 return true;

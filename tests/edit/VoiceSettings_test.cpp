@@ -82,7 +82,7 @@ TEST(Spacing, FormReadAndWritten)
 TEST(LineSettings, VoicesReadEditedAndWritten)
 {
     const Record line = notation(
-        kThree, QStringLiteral("1,0,,,12||,,Sop\\Serif\\12\\TTShow\\1\\0|Alto|,0|0|0|,|WuXianPu|,x,"));
+        kThree, QStringLiteral("1,0,,,12||,,Sop\\Serif\\12\\TTShow\\1\\0|Alto|,0|0|0|,|WuXianPu|,,x,"));
     LineSettingsModel m = LineSettingsModel::fromRecord(line);
     ASSERT_EQ(m.voices.size(), 3u);
     EXPECT_EQ(m.voices[0].fontSize, QStringLiteral("12"));
@@ -95,6 +95,11 @@ TEST(LineSettings, VoicesReadEditedAndWritten)
     m.setDisplay({ 0 }, QStringLiteral("ShuJianPu"));
     EXPECT_EQ(m.exp(),
         QStringLiteral("1,0,,,12|||,,Sop\\Serif\\12\\TTShow\\1\\0|Alto||,1|0|1|,ShuJianPu|WuXianPu||,"));
+    // A clef chosen for a staff voice adds the list of clefs after the display kinds.
+    LineSettingsModel clefs = m;
+    clefs.setClef({ 1 }, QStringLiteral("bass"));
+    EXPECT_TRUE(clefs.exp().endsWith(QStringLiteral(",ShuJianPu|WuXianPu||,|bass||,")));
+    EXPECT_EQ(LineSettingsModel::fromRecord(notation(kThree, clefs.exp())).voices[1].clef, QStringLiteral("bass"));
 
     // A title of only a text reads with the defaults and stays as stored until a field changes.
     const auto tr = [](const QString& k) { return QStringLiteral("<") + k + u'>'; };

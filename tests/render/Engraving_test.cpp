@@ -110,8 +110,12 @@ TEST(Engraving, ArcsEndOverTheirNotesAndBeforeBarLines)
         { "Zz1z2Vz3 4 5 6 /1 2 3 4 /", 2 },
         { "1 2 3 Z4 /V4 5 6 7 /", 4 }, // a tie crosses its bar line and ends over its note
     };
+    // Curved arcs throughout (long ones and opening parts are drawn flat by default).
+    DocSettings curved;
+    curved.arc2Flat = false;
+    curved.half2Flat = false;
     for (const Case& c : cases) {
-        const Drawn d = renderToDrawList(noteRecord(QString::fromUtf8(c.text)));
+        const Drawn d = renderToDrawList(noteRecord(QString::fromUtf8(c.text)), {}, curved);
         const std::vector<double> bars = barStrokes(d);
         const std::vector<NotePosition>& notes = d.result.voices.at(0).notes;
         const QStringList arcs = d.lines("DB");

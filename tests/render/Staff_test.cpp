@@ -26,7 +26,8 @@ using namespace tunola::testing;
 
 namespace {
 
-const QString kStaffExp = QStringLiteral("0,,,,,,,,WuXianPu");
+// The treble staff whatever the notes: these cases are about what the staff draws, not the clef.
+const QString kStaffExp = QStringLiteral("0,,,,,,,,WuXianPu,treble");
 constexpr double kTop = 1440; // voice top of a one-voice record from noteRecord()
 const double kSp = metricA(16) * 15 * 0.24; // staff space at size 16
 const double kHw = metricC(16) * 15 * 0.83; // head width at size 16
@@ -64,6 +65,9 @@ std::vector<Glyph> staffGlyphs(const Drawn& d, const QString& only = {})
     for (const QString& l : d.lines("DT")) {
         const QStringList f = l.split("<p>");
         if (f.value(6) != QLatin1String("LFWX"))
+            continue;
+        // The clef that opens every staff is not a note.
+        if (only.isEmpty() && QStringLiteral("GgFK").contains(f.value(1)) && f.value(1).size() == 1)
             continue;
         if (!only.isEmpty() && f.value(1) != only)
             continue;
@@ -239,8 +243,13 @@ TEST(Staff, WholeBarRestDrawnAsWholeRest)
     for (const Line& l : stems(d))
         bars.push_back(l);
     ASSERT_FALSE(bars.empty());
-    EXPECT_GT(w[0].x, 1440 + (bars.back().x1 - 1440) / 2 - 2 * kHw);
-    EXPECT_LT(w[0].x, 1440 + (bars.back().x1 - 1440) / 2);
+    // The first bar of the line begins after the clef.
+    ensureNotationFonts();
+    DrawContext dc;
+    GlyphWidths gw(dc);
+    const double start = 1440 + staffLead(gw, 16, 15, Clef::Treble, StaffKey {}).width;
+    EXPECT_GT(w[0].x, start + (bars.back().x1 - start) / 2 - 2 * kHw);
+    EXPECT_LT(w[0].x, start + (bars.back().x1 - start) / 2);
 }
 
 TEST(Staff, BeamedGroupStemsUpAndBeams)
@@ -1001,7 +1010,8 @@ TEST(Staff, StaffVoicesKeepTheirOwnRoomForAccidentals)
     auto prefixRoom = [&](const QString& exp) {
         LineLayout layout;
         EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord("<1", exp), {}, layout));
-        return layout.glyphWidth.at(0);
+        // The note's own room, after the clef that opens a staff.
+        return layout.glyphWidth.at(0) - layout.staffLead;
     };
     const double numbered = prefixRoom({});
     EXPECT_EQ(numbered, roundHalfEven(gw.width("LFMFont", 16, "<")));
@@ -1092,7 +1102,7 @@ TEST(Staff, NumberedVoicesKeepTheirRoomForGraceNotes)
     auto prefixRoom = [&](const QString& text, const QString& exp) {
         LineLayout layout;
         EXPECT_TRUE(buildLineLayout(dc, gw, noteRecord(text, exp), {}, layout));
-        return layout.glyphWidth.at(0);
+        return layout.glyphWidth.at(0) - layout.staffLead;
     };
     const int small = roundHalfEven(16 * 2.0 / 3.0);
     const double u = metricC(16) * 15;
