@@ -21,6 +21,8 @@ const ReferenceDevice kScreen { 320, 240, 1280, 960 };
 
 struct MetaFixture : ::testing::Test {
     QTemporaryDir dir;
+    // The pictures are files the test makes: all may be read.
+    const PictureAccess pictures = PictureAccess::everything();
     DrawContext dc;
     EnhMeta meta { kScreen };
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -28,6 +30,7 @@ struct MetaFixture : ::testing::Test {
     void draw(const QString& file, int w, int h, const std::function<void(DrawContext&)>& body)
     {
         ASSERT_TRUE(meta.OpenMeta(file, 0, 0, w, h));
+        dc.setPictureAccess(&pictures);
         dc.setMetafile(&meta);
         dc.setTarget(DrawTarget::Metafile);
         body(dc);

@@ -123,6 +123,8 @@ TEST(DrawStrItems, PicturesOnlyWhenTheFileExists)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(path));
     Page page;
+    const PictureAccess pictures = PictureAccess::everything();
+    page.dc.setPictureAccess(&pictures);
     EXPECT_TRUE(DrawStrItems(page.dc, QStringLiteral("DI<p>%1<p>150<p>150<p>600<p>300<p>4\r\n").arg(path)));
     const QImage got = page.finish();
     EXPECT_EQ(got.pixel(20, 15), qRgb(255, 0, 0));
