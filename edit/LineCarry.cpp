@@ -1,6 +1,7 @@
 #include "edit/LineCarry.h"
 
 #include "edit/CacheInvalidation.h"
+#include "edit/PageRecords.h"
 #include "music/TempoMark.h"
 #include "render/DrawContext.h"
 #include "render/JianPuLine.h"
@@ -14,16 +15,10 @@
 namespace tunola {
 
 namespace {
-    bool isNotationLine(const Record& r) { return r.t == LayerNote && r.note && r.bak != QLatin1String("BC"); }
-
+    // The page's records from the top down: a line's lyrics and marks are found below and around it.
     std::vector<Record> pageRecords(Document& doc, int page)
     {
-        std::vector<Record> out;
-        clsDB& db = doc.tempdata();
-        if (!db.select(Selection::page(page)))
-            return out;
-        for (; !db.isEOF(); db.MoveNext())
-            out.push_back(db.current());
+        std::vector<Record> out = recordsOfPage(doc, page);
         std::stable_sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return a.y < b.y; });
         return out;
     }

@@ -1,6 +1,7 @@
 #include "edit/LyricEntry.h"
 
 #include "edit/EditorText.h"
+#include "edit/PageRecords.h"
 #include "render/LyricSyllables.h"
 #include "render/LyricWidths.h"
 #include "render/NoteSyntax.h"
@@ -16,19 +17,6 @@ namespace {
     // A first verse stands this far below its notation line: the lyric distance the automatic
     // layout starts with.
     constexpr double kNoteToLyricGap = 300;
-
-    bool isNotationLine(const Record& r) { return r.t == LayerNote && r.note && r.bak != QLatin1String("BC"); }
-
-    std::vector<Record> pageRecords(Document& doc, int page)
-    {
-        std::vector<Record> out;
-        clsDB& db = doc.tempdata();
-        if (!db.select(Selection::page(page)))
-            return out;
-        for (; !db.isEOF(); db.MoveNext())
-            out.push_back(db.current());
-        return out;
-    }
 
     std::optional<Record> recordOf(Document& doc, int bh)
     {
@@ -59,7 +47,7 @@ namespace {
 int noteLineAbove(Document& doc, int page, double y)
 {
     int found = 0;
-    for (const Record& r : pageRecords(doc, page)) {
+    for (const Record& r : recordsOfPage(doc, page)) {
         if (r.y > y)
             break;
         if (isNotationLine(r))
@@ -73,7 +61,7 @@ double newVerseTop(Document& doc, int noteBh)
     const std::optional<Record> line = recordOf(doc, noteBh);
     if (!line)
         return 0;
-    std::vector<Record> records = pageRecords(doc, line->p);
+    std::vector<Record> records = recordsOfPage(doc, line->p);
     std::vector<const Record*> following;
     bool after = false;
     for (const Record& r : records) {
